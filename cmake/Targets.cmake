@@ -1,0 +1,53 @@
+# Small wrappers so each folder's CMakeLists.txt reads as a list of files and dependencies.
+
+# game_library(NAME SOURCES a.cpp b.cpp DEPS other_lib ...)
+function(game_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${GAME_ROOT})
+  target_link_libraries(${name} PUBLIC ${A_DEPS})
+endfunction()
+
+# game_test(NAME SOURCES a_test.cpp DEPS lib ... [LABELS l1 l2] [SERIAL])
+# Each GoogleTest case becomes its own ctest test, so ctest -j spreads them over the cores.
+# Tests that open fixed ports or spawn many processes pass SERIAL.
+function(game_test name)
+  if(NOT GAME_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(A "SERIAL" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${GAME_ROOT})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set(props LABELS "${A_LABELS}")
+  if(A_SERIAL)
+    list(APPEND props RUN_SERIAL TRUE)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props}
+                       WORKING_DIRECTORY ${GAME_ROOT})
+endfunction()
+
+# game_bench(NAME SOURCES a_bench.cpp DEPS lib ...)
+function(game_bench name)
+  if(NOT GAME_BENCH)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${GAME_ROOT})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark)
+endfunction()
+
+# game_fuzz(NAME SOURCES a_fuzz.cpp DEPS lib ...): a libFuzzer target, built only with GAME_FUZZ.
+function(game_fuzz name)
+  if(NOT GAME_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${GAME_ROOT})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(${name} PRIVATE ${A_DEPS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+endfunction()
