@@ -1,0 +1,35 @@
+#pragma once
+// ConnectionConfig: what a server or client asks of its transport. The channels are ENet
+// channels in this order, so a channel's id is its index here. Both ends of a connection must
+// use the same list; the connection's channel count is the server's if the two differ.
+//
+// Quality of service on ENet:
+//   ReliableSequenced   - reliable, in order on its channel
+//   Reliable            - reliable (ENet keeps order on a reliable channel anyway)
+//   Unreliable          - unsequenced: may be lost, duplicated packets are filtered, any order
+//   UnreliableSequenced - may be lost; a packet older than one already delivered is dropped
+//
+// Timeouts: pingTimeoutMs is how often an idle connection is probed; a connection whose
+// reliable traffic stays unacknowledged for disconnectTimeoutMs is lost (event 33). A connect
+// gives up after connectAttempts tries of 500 ms each (event 34). packetSize is the largest
+// datagram the transport sends (ENet MTU, clamped to 576..4096); small messages are batched
+// into packets up to that size.
+#include <cstdint>
+#include <vector>
+
+namespace engine::net {
+
+enum class QosType { ReliableSequenced, Unreliable, Reliable, UnreliableSequenced };
+
+struct ConnectionConfig {
+  std::vector<QosType> channels{QosType::ReliableSequenced, QosType::Unreliable, QosType::Reliable};
+  uint32_t pingTimeoutMs = 500;
+  uint32_t disconnectTimeoutMs = 2000;
+  uint32_t connectAttempts = 10;
+  uint32_t packetSize = 1400;
+  int maxConnections = 16;
+};
+
+inline bool IsReliable(QosType q) { return q == QosType::ReliableSequenced || q == QosType::Reliable; }
+
+}  // namespace engine::net

@@ -1,0 +1,383 @@
+#include "engine/net/enet_transport.h"
+
+#include <enet/enet.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <random>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/net/message.h"
+
+namespace engine::net {
+
+MsClock SteadyMsClock() {
+  return [] {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+  };
+}
+
+namespace detail {
+namespace {
+
+// ENet keeps global state (the socket layer on some platforms); it is set up once per process.
+void EnsureEnet() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (enet_initialize() != 0) {
+      log::Error("ENet could not be initialised");
+      return;
+    }
+    std::atexit(enet_deinitialize);
+  });
+}
+
+enet_uint32 PacketFlags(QosType q) {
+  switch (q) {
+    case QosType::ReliableSequenced: return ENET_PACKET_FLAG_RELIABLE;
+    case QosType::Reliable: return ENET_PACKET_FLAG_RELIABLE;
+    case QosType::Unreliable: return ENET_PACKET_FLAG_UNSEQUENCED;
+    case QosType::UnreliableSequenced: return 0;
+  }
+  return ENET_PACKET_FLAG_RELIABLE;
+}
+
+uint32_t ClampMtu(uint32_t packetSize) {
+  return std::clamp<uint32_t>(packetSize, ENET_PROTOCOL_MINIMUM_MTU, ENET_PROTOCOL_MAXIMUM_MTU);
+}
+
+// Room ENet needs in a datagram besides our bytes before it starts fragmenting.
+constexpr size_t kEnetOverhead = sizeof(ENetProtocolHeader) + sizeof(ENetProtocolSendFragment) + 4;
+
+struct Delayed {
+  double due;
+  uint64_t seq;
+  uint32_t peer;
+  enet_uint32 connectId;
+  int channel;
+  std::vector<uint8_t> bytes;
+};
+
+}  // namespace
+
+struct EnetTransport::Impl {
+  ENetHost* host = nullptr;
+  ConnectionConfig config;
+  std::vector<enet_uint32> flags;           // per channel
+  std::vector<std::vector<uint8_t>> batch;  // [peer * channels + channel]
+  std::vector<uint32_t> dirty;              // batch indices holding bytes
+  size_t budget = 1200;
+  bool inService = false;
+  bool closeRequested = false;
+  uint64_t bytesSent = 0;
+  uint64_t packetsSent = 0;
+
+  LinkConditions cond;
+  MsClock clock;
+  std::mt19937 rng{1};
+  uint64_t delayedSeq = 0;
+  std::vector<Delayed> delayed;
+
+  size_t Channels() const { return flags.size(); }
+
+  void Setup(const ConnectionConfig& c) {
+    config = c;
+    flags.clear();
+    for (QosType q : c.channels) flags.push_back(PacketFlags(q));
+    if (flags.empty()) flags.push_back(ENET_PACKET_FLAG_RELIABLE);
+    host->mtu = ClampMtu(c.packetSize);
+    budget = host->mtu - kEnetOverhead;
+    batch.assign(host->peerCount * Channels(), {});
+    dirty.clear();
+  }
+
+  ENetPeer* Peer(uint32_t i) const {
+    if (!host || i >= host->peerCount) return nullptr;
+    return &host->peers[i];
+  }
+
+  void ApplyPeerTimeouts(ENetPeer* p) {
+    enet_peer_timeout(p, 0, config.disconnectTimeoutMs, config.disconnectTimeoutMs);
+    if (config.pingTimeoutMs > 0) enet_peer_ping_interval(p, config.pingTimeoutMs);
+  }
+
+  bool SendNow(ENetPeer* p, int channel, const uint8_t* data, size_t size) {
+    if (p->state != ENET_PEER_STATE_CONNECTED) return false;
+    ENetPacket* packet = enet_packet_create(data, size, flags[channel]);
+    if (!packet) return false;
+    if (enet_peer_send(p, static_cast<enet_uint8>(channel), packet) < 0) {
+      if (packet->referenceCount == 0) enet_packet_destroy(packet);
+      return false;
+    }
+    ++packetsSent;
+    return true;
+  }
+
+  // Every packet of an unreliable channel passes here when test conditions are on.
+  bool SendConditioned(uint32_t peer, int channel, const uint8_t* data, size_t size) {
+    ENetPeer* p = Peer(peer);
+    if (!p) return false;
+    bool unreliable = !(flags[channel] & ENET_PACKET_FLAG_RELIABLE);
+    if (!unreliable || !cond.Active()) return SendNow(p, channel, data, size);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    if (u(rng) < cond.lossRate) return true;  // lost on the way; the sender cannot tell
+    double delay = cond.delayMs + cond.jitterMs * u(rng);
+    if (u(rng) < cond.reorderRate) delay += std::max(10.0f, cond.delayMs + cond.jitterMs);
+    if (delay <= 0) return SendNow(p, channel, data, size);
+    delayed.push_back({clock() + delay, delayedSeq++, peer, p->connectID, channel,
+                       std::vector<uint8_t>(data, data + size)});
+    return true;
+  }
+
+  void ReleaseDelayed() {
+    if (delayed.empty()) return;
+    double now = clock();
+    std::stable_sort(delayed.begin(), delayed.end(), [](const Delayed& a, const Delayed& b) {
+      return a.due != b.due ? a.due < b.due : a.seq < b.seq;
+    });
+    size_t n = 0;
+    while (n < delayed.size() && delayed[n].due <= now) {
+      Delayed& d = delayed[n];
+      ENetPeer* p = Peer(d.peer);
+      // The slot may hold a different connection by now: drop rather than misdeliver.
+      if (p && p->connectID == d.connectId) SendNow(p, d.channel, d.bytes.data(), d.bytes.size());
+      ++n;
+    }
+    delayed.erase(delayed.begin(), delayed.begin() + static_cast<long>(n));
+  }
+
+  void FlushBatch(uint32_t index) {
+    auto& b = batch[index];
+    if (b.empty()) return;
+    uint32_t peer = index / static_cast<uint32_t>(Channels());
+    int channel = static_cast<int>(index % Channels());
+    SendConditioned(peer, channel, b.data(), b.size());
+    b.clear();
+  }
+
+  void CollectStats() {
+    bytesSent += host->totalSentData;
+    host->totalSentData = 0;
+  }
+
+  uint32_t closeReason = 0;
+
+  void DestroyHost(uint32_t reason) {
+    if (!host) return;
+    for (size_t i = 0; i < host->peerCount; ++i) {
+      ENetPeer* p = &host->peers[i];
+      if (p->state != ENET_PEER_STATE_DISCONNECTED) enet_peer_disconnect_now(p, reason);
+    }
+    enet_host_flush(host);
+    CollectStats();
+    enet_host_destroy(host);
+    host = nullptr;
+    batch.clear();
+    dirty.clear();
+    delayed.clear();
+  }
+};
+
+EnetTransport::EnetTransport() : impl_(std::make_unique<Impl>()) { impl_->clock = SteadyMsClock(); }
+
+EnetTransport::~EnetTransport() { impl_->DestroyHost(0); }
+
+bool EnetTransport::Listen(const std::string& bindAddress, uint16_t port, size_t peerSlots,
+                           const ConnectionConfig& config) {
+  EnsureEnet();
+  Close();
+  ENetAddress addr{};
+  if (enet_address_set_host_ip(&addr, bindAddress.c_str()) != 0) {
+    log::Error("Cannot listen: bad bind address \"" + bindAddress + "\"");
+    return false;
+  }
+  addr.port = port;
+  size_t channels = std::max<size_t>(1, config.channels.size());
+  peerSlots = std::clamp<size_t>(peerSlots, 1, ENET_PROTOCOL_MAXIMUM_PEER_ID);
+  impl_->host = enet_host_create(&addr, peerSlots, channels, 0, 0);
+  if (!impl_->host) {
+    log::Error("Cannot listen on " + bindAddress + ":" + std::to_string(port) + " (address in use?)");
+    return false;
+  }
+  impl_->Setup(config);
+  return true;
+}
+
+bool EnetTransport::OpenClient(const ConnectionConfig& config) {
+  EnsureEnet();
+  Close();
+  size_t channels = std::max<size_t>(1, config.channels.size());
+  impl_->host = enet_host_create(nullptr, 1, channels, 0, 0);
+  if (!impl_->host) {
+    log::Error("Cannot open a client socket");
+    return false;
+  }
+  impl_->Setup(config);
+  return true;
+}
+
+int EnetTransport::Connect(const std::string& host, uint16_t port, uint32_t data) {
+  if (!impl_->host) return -1;
+  ENetAddress addr{};
+  if (enet_address_set_host(&addr, host.c_str()) != 0) {
+    log::Error("Cannot connect: unknown host \"" + host + "\"");
+    return -1;
+  }
+  addr.port = port;
+  ENetPeer* p = enet_host_connect(impl_->host, &addr, impl_->Channels(), data);
+  if (!p) return -1;
+  impl_->ApplyPeerTimeouts(p);
+  return static_cast<int>(p - impl_->host->peers);
+}
+
+bool EnetTransport::IsOpen() const { return impl_->host != nullptr && !impl_->closeRequested; }
+
+void EnetTransport::Close(uint32_t reason) {
+  if (impl_->inService) {
+    impl_->closeRequested = true;
+    impl_->closeReason = reason;
+    return;
+  }
+  impl_->DestroyHost(reason);
+  impl_->closeRequested = false;
+}
+
+uint16_t EnetTransport::Port() const { return impl_->host ? impl_->host->address.port : 0; }
+
+bool EnetTransport::Queue(uint32_t peer, int channel, uint16_t type, std::span<const uint8_t> body) {
+  Impl& m = *impl_;
+  ENetPeer* p = m.Peer(peer);
+  if (!p || p->state != ENET_PEER_STATE_CONNECTED) return false;
+  if (channel < 0 || static_cast<size_t>(channel) >= m.Channels() || channel >= static_cast<int>(p->channelCount))
+    return false;
+  if (body.size() > kMaxMessageBody) return false;
+  uint32_t index = peer * static_cast<uint32_t>(m.Channels()) + static_cast<uint32_t>(channel);
+  auto& b = m.batch[index];
+  size_t need = kMessageHeaderBytes + body.size();
+  if (!b.empty() && b.size() + need > m.budget) m.FlushBatch(index);
+  if (b.empty()) m.dirty.push_back(index);
+  AppendMessage(b, type, body);
+  if (b.size() >= m.budget) m.FlushBatch(index);
+  return true;
+}
+
+bool EnetTransport::SendPacket(uint32_t peer, int channel, std::span<const uint8_t> packet) {
+  Impl& m = *impl_;
+  if (channel < 0 || static_cast<size_t>(channel) >= m.Channels()) return false;
+  // Keep order with anything already batched on this channel.
+  uint32_t index = peer * static_cast<uint32_t>(m.Channels()) + static_cast<uint32_t>(channel);
+  if (index < m.batch.size()) m.FlushBatch(index);
+  return m.SendConditioned(peer, channel, packet.data(), packet.size());
+}
+
+void EnetTransport::Flush() {
+  Impl& m = *impl_;
+  if (!m.host) return;
+  for (uint32_t index : m.dirty) m.FlushBatch(index);
+  m.dirty.clear();
+  m.ReleaseDelayed();
+  enet_host_flush(m.host);
+  m.CollectStats();
+}
+
+bool EnetTransport::Service(const Handlers& h) {
+  Impl& m = *impl_;
+  if (!m.host) return true;
+  Flush();
+  m.inService = true;
+  bool ok = true;
+  // Bounded so that a flood cannot hold the frame forever; the rest waits for the next call.
+  for (int budget = 8192; budget > 0 && !m.closeRequested; --budget) {
+    ENetEvent ev;
+    int r = enet_host_service(m.host, &ev, 0);
+    if (r < 0) {
+      ok = false;
+      break;
+    }
+    if (r == 0) break;
+    uint32_t peer = static_cast<uint32_t>(ev.peer - m.host->peers);
+    switch (ev.type) {
+      case ENET_EVENT_TYPE_CONNECT:
+        m.ApplyPeerTimeouts(ev.peer);
+        if (h.connected) h.connected(peer, ev.data);
+        break;
+      case ENET_EVENT_TYPE_DISCONNECT:
+        for (size_t c = 0; c < m.Channels(); ++c) m.batch[peer * m.Channels() + c].clear();
+        if (h.disconnected) h.disconnected(peer, ev.data);
+        break;
+      case ENET_EVENT_TYPE_RECEIVE:
+        if (h.received) h.received(peer, ev.channelID, {ev.packet->data, ev.packet->dataLength});
+        enet_packet_destroy(ev.packet);
+        break;
+      case ENET_EVENT_TYPE_NONE: break;
+    }
+  }
+  m.inService = false;
+  if (m.closeRequested) {
+    Close(m.closeReason);
+    return ok;
+  }
+  Flush();
+  return ok;
+}
+
+void EnetTransport::Disconnect(uint32_t peer, uint32_t reason) {
+  Impl& m = *impl_;
+  ENetPeer* p = m.Peer(peer);
+  if (!p || p->state == ENET_PEER_STATE_DISCONNECTED) return;
+  for (size_t c = 0; c < m.Channels(); ++c) m.FlushBatch(peer * static_cast<uint32_t>(m.Channels()) + static_cast<uint32_t>(c));
+  enet_peer_disconnect_later(p, reason);
+  enet_host_flush(m.host);
+}
+
+void EnetTransport::DisconnectNow(uint32_t peer, uint32_t reason) {
+  Impl& m = *impl_;
+  ENetPeer* p = m.Peer(peer);
+  if (!p || p->state == ENET_PEER_STATE_DISCONNECTED) return;
+  for (size_t c = 0; c < m.Channels(); ++c) m.batch[peer * m.Channels() + c].clear();
+  enet_peer_disconnect_now(p, reason);
+}
+
+std::string EnetTransport::Address(uint32_t peer) const {
+  ENetPeer* p = impl_->Peer(peer);
+  if (!p) return {};
+  char buf[64] = {};
+  if (enet_address_get_host_ip(&p->address, buf, sizeof buf) != 0) return {};
+  return buf;
+}
+
+int EnetTransport::RemotePort(uint32_t peer) const {
+  ENetPeer* p = impl_->Peer(peer);
+  return p ? p->address.port : 0;
+}
+
+float EnetTransport::RoundTripMs(uint32_t peer) const {
+  ENetPeer* p = impl_->Peer(peer);
+  return p ? static_cast<float>(p->roundTripTime) : 0.0f;
+}
+
+int EnetTransport::ChannelCount() const { return static_cast<int>(impl_->Channels()); }
+
+int EnetTransport::PeerChannelCount(uint32_t peer) const {
+  ENetPeer* p = impl_->Peer(peer);
+  return p ? static_cast<int>(p->channelCount) : 0;
+}
+
+void EnetTransport::SetConditions(const LinkConditions& conditions, MsClock clock) {
+  impl_->cond = conditions;
+  impl_->rng.seed(conditions.seed);
+  impl_->clock = clock ? std::move(clock) : SteadyMsClock();
+}
+
+uint64_t EnetTransport::WireBytesSent() const {
+  return impl_->bytesSent + (impl_->host ? impl_->host->totalSentData : 0);
+}
+
+uint64_t EnetTransport::WirePacketsSent() const { return impl_->packetsSent; }
+
+}  // namespace detail
+}  // namespace engine::net

@@ -1,0 +1,74 @@
+#pragma once
+// EnetTransport: the ENet host behind NetServer and NetClient (internal to engine/net).
+//
+// Contract:
+// - Peers are named by their slot index in the host; a slot is reused after a disconnect, so
+//   callers keep their own connection ids on top.
+// - Queue() frames a message into a per-peer, per-channel batch; Flush() turns each batch into
+//   one ENet packet with the channel's flags and hands everything to the socket. A batch never
+//   grows past the packet budget (MTU minus ENet's headers) unless one message alone is bigger.
+// - Service() flushes, then polls the socket until no event is left (bounded per call) and
+//   reports connects, disconnects and received packets through the handlers, on this thread.
+// - Disconnect() sends what is queued for the peer, then closes; the handler sees the
+//   disconnect later. DisconnectNow() closes at once and reports nothing.
+// - No ENet type appears here: ENet stays inside enet_transport.cpp.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "engine/net/connection_config.h"
+#include "engine/net/link_conditions.h"
+
+namespace engine::net::detail {
+
+inline constexpr uint32_t kConnectData = 0x4F430001;  // "OC" protocol 1, sent with every connect
+
+class EnetTransport {
+ public:
+  struct Handlers {
+    std::function<void(uint32_t peer, uint32_t data)> connected;
+    std::function<void(uint32_t peer, uint32_t data)> disconnected;
+    std::function<void(uint32_t peer, int channel, std::span<const uint8_t> packet)> received;
+  };
+
+  EnetTransport();
+  ~EnetTransport();
+  EnetTransport(const EnetTransport&) = delete;
+  EnetTransport& operator=(const EnetTransport&) = delete;
+
+  bool Listen(const std::string& bindAddress, uint16_t port, size_t peerSlots, const ConnectionConfig& config);
+  bool OpenClient(const ConnectionConfig& config);
+  // Starts connecting; returns the peer slot or -1.
+  int Connect(const std::string& host, uint16_t port, uint32_t data);
+  bool IsOpen() const;
+  // Closes every connection at once (each peer is told `reason`) and frees the socket.
+  void Close(uint32_t reason = 0);
+
+  uint16_t Port() const;
+  bool Queue(uint32_t peer, int channel, uint16_t type, std::span<const uint8_t> body);
+  // A pre-framed packet (one or more whole messages) sent as it is, bypassing the batches.
+  bool SendPacket(uint32_t peer, int channel, std::span<const uint8_t> packet);
+  void Flush();
+  // Returns false when the socket failed.
+  bool Service(const Handlers& handlers);
+  void Disconnect(uint32_t peer, uint32_t reason);
+  void DisconnectNow(uint32_t peer, uint32_t reason);
+
+  std::string Address(uint32_t peer) const;
+  int RemotePort(uint32_t peer) const;
+  float RoundTripMs(uint32_t peer) const;
+  int ChannelCount() const;
+  int PeerChannelCount(uint32_t peer) const;
+
+  void SetConditions(const LinkConditions& conditions, MsClock clock = {});
+  uint64_t WireBytesSent() const;
+  uint64_t WirePacketsSent() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine::net::detail

@@ -1,0 +1,112 @@
+#pragma once
+// NetServer: the listening end of the library (game server, host, master server).
+//
+// Contract:
+// - Listen() opens a UDP socket (port 0 picks a free one, Port() tells which) with the
+//   configuration's channels and timeouts. StartLocal() starts a server without a socket, for
+//   a host whose only client is its own in-process one.
+// - Update() runs on the caller's thread once per frame: it sends what was queued, then
+//   dispatches every pending event and message to the handlers registered by type.
+// - Connection ids: 0 is the host's own in-process client; remote connections count up from 1
+//   and are never reused while the server runs.
+// - Events: 32 when a connection is accepted, 33 when it closes or is lost (also after our own
+//   Disconnect()), each with an empty body and the connection's id. Shutdown() closes everything
+//   at once and delivers no events.
+// - A connection beyond maxConnections (the in-process client counts) is refused: the peer is
+//   told "server full" and this server delivers no event for it.
+// - Messages of a malformed packet are dropped whole; a message of a type with no handler is
+//   dropped. Both are logged once per connection and type, so a noisy peer cannot flood the log.
+// - Send() queues; messages to one connection and channel are batched into packets at Update().
+//   Types 32-34 cannot be sent (they are local events only).
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/net/connection_config.h"
+#include "engine/net/link_conditions.h"
+#include "engine/net/message.h"
+#include "engine/net/net_message.h"
+#include "engine/net/net_writer.h"
+
+namespace engine::net {
+
+namespace detail {
+class EnetTransport;
+struct LocalLink;
+}  // namespace detail
+
+class NetServer {
+ public:
+  NetServer();
+  ~NetServer();
+  NetServer(const NetServer&) = delete;
+  NetServer& operator=(const NetServer&) = delete;
+
+  bool Listen(uint16_t port, const ConnectionConfig& config, const std::string& bindAddress = "0.0.0.0");
+  bool StartLocal(const ConnectionConfig& config);
+  bool IsListening() const { return active_; }
+  uint16_t Port() const;
+  const ConnectionConfig& Config() const { return config_; }
+
+  void RegisterHandler(uint16_t type, MessageHandler handler);
+  void UnregisterHandler(uint16_t type);
+  void ClearHandlers();
+
+  void Update();
+  bool Send(int connectionId, uint16_t type, const NetWriter& body, int channel = 0) {
+    return SendBytes(connectionId, type, body.Data(), channel);
+  }
+  bool SendBytes(int connectionId, uint16_t type, std::span<const uint8_t> body, int channel = 0);
+  void SendToAll(uint16_t type, const NetWriter& body, int channel = 0);
+  // Hands queued messages to the socket now instead of at the next Update().
+  void Flush();
+
+  std::string Address(int connectionId) const;  // "127.0.0.1"; "localhost" for the local client
+  int Port(int connectionId) const;
+  float RoundTripMs(int connectionId) const;
+  bool HasConnection(int connectionId) const { return conns_.count(connectionId) != 0; }
+  void Disconnect(int connectionId);
+  int ConnectionCount() const { return static_cast<int>(conns_.size()); }
+  std::vector<int> Connections() const;  // ascending
+  void Shutdown();
+
+  // Test option: loss, delay and reordering on this server's unreliable channels.
+  void SetLinkConditions(const LinkConditions& conditions, MsClock clock = {});
+  // Bytes ENet has put on the wire (headers included) since Listen.
+  uint64_t WireBytesSent() const;
+
+  // Used by NetClient::ConnectLocal.
+  bool AttachLocal(const std::shared_ptr<detail::LocalLink>& link);
+
+ private:
+  struct Connection {
+    int peer = -1;  // transport slot; -1 for the local client
+    bool local = false;
+  };
+
+  void OnTransportConnect(uint32_t peer, uint32_t data);
+  void OnTransportDisconnect(uint32_t peer);
+  void OnTransportReceive(uint32_t peer, int channel, std::span<const uint8_t> packet);
+  void DispatchLocal();
+  void Dispatch(int connectionId, int channel, std::span<const uint8_t> packet, bool fromWire);
+  void Deliver(uint16_t type, int connectionId, std::span<const uint8_t> body, int channel);
+  void WarnOnce(int connectionId, uint16_t type, const std::string& what);
+  void CloseLocal(DisconnectReason reason);
+
+  ConnectionConfig config_;
+  std::unique_ptr<detail::EnetTransport> transport_;
+  std::shared_ptr<detail::LocalLink> local_;
+  bool active_ = false;
+  int nextId_ = 1;
+  std::unordered_map<int, Connection> conns_;
+  std::vector<int> peerToId_;  // by transport slot: connection id, or -1
+  std::unordered_map<uint16_t, MessageHandler> handlers_;
+  std::unordered_set<uint64_t> warned_;
+  std::vector<MessageView> scratch_;
+};
+
+}  // namespace engine::net

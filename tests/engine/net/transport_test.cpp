@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/net/enet_transport.h"
+#include "engine/net/net_client.h"
+#include "engine/net/net_server.h"
+#include "tests/engine/net/net_test_util.h"
+
+using namespace engine::net;
+using nettest::GameConfig;
+using nettest::PumpUntil;
+
+namespace {
+
+struct Events {
+  std::vector<std::pair<uint16_t, int>> seen;  // type, connection id
+  int Count(uint16_t type) const {
+    int n = 0;
+    for (auto& e : seen) n += e.first == type;
+    return n;
+  }
+};
+
+void Watch(NetServer& s, Events& ev) {
+  for (uint16_t t : {msg::Connected, msg::Disconnected, msg::Error})
+    s.RegisterHandler(t, [&ev](NetMessage& m) { ev.seen.push_back({m.type, m.connectionId}); });
+}
+void Watch(NetClient& c, Events& ev) {
+  for (uint16_t t : {msg::Connected, msg::Disconnected, msg::Error})
+    c.RegisterHandler(t, [&ev](NetMessage& m) { ev.seen.push_back({m.type, m.connectionId}); });
+}
+
+struct Loopback : ::testing::Test {
+  NetServer server;
+  Events serverEvents;
+  void SetUp() override {
+    engine::log::SetQuiet(true);
+    ASSERT_TRUE(server.Listen(0, GameConfig(2), "127.0.0.1"));
+    ASSERT_NE(server.Port(), 0);
+    Watch(server, serverEvents);
+  }
+  void TearDown() override { engine::log::SetQuiet(false); }
+  bool Join(NetClient& c) {
+    if (!c.Connect("127.0.0.1", server.Port(), GameConfig())) return false;
+    return PumpUntil([&] { server.Update(); c.Update(); }, [&] { return c.IsConnected(); });
+  }
+};
+
+TEST_F(Loopback, ConnectSendAndReplyCarryTheBodyAndConnectionId) {
+  NetClient client;
+  Events clientEvents;
+  Watch(client, clientEvents);
+  ASSERT_TRUE(Join(client));
+  EXPECT_EQ(clientEvents.Count(msg::Connected), 1);
+  ASSERT_TRUE(PumpUntil([&] { server.Update(); }, [&] { return serverEvents.Count(msg::Connected) == 1; }));
+  int id = serverEvents.seen[0].second;
+  EXPECT_GE(id, 1);
+  EXPECT_EQ(client.ConnectionId(), id);
+  EXPECT_EQ(server.Address(id), "127.0.0.1");
+  EXPECT_GT(server.Port(id), 0);
+
+  std::string got;
+  int from = -1;
+  server.RegisterHandler(200, [&](NetMessage& m) {
+    got = m.reader.ReadString();
+    from = m.connectionId;
+    NetWriter reply;
+    reply.WritePackedInt32(-100);
+    server.Send(m.connectionId, 201, reply);
+  });
+  int replied = 0;
+  client.RegisterHandler(201, [&](NetMessage& m) { replied = m.reader.ReadPackedInt32(); });
+  NetWriter w;
+  w.WriteString("привет");
+  ASSERT_TRUE(client.Send(200, w));
+  ASSERT_TRUE(PumpUntil([&] { server.Update(); client.Update(); }, [&] { return replied != 0; }));
+  EXPECT_EQ(got, "привет");
+  EXPECT_EQ(from, id);
+  EXPECT_EQ(replied, -100);
+  EXPECT_GE(client.RoundTripMs(), 0.0f);
+}
+
+TEST_F(Loopback, ManySmallMessagesArriveInOrderOnTheReliableChannel) {
+  NetClient client;
+  ASSERT_TRUE(Join(client));
+  std::vector<uint32_t> got;
+  server.RegisterHandler(200, [&](NetMessage& m) { got.push_back(m.reader.ReadPackedUInt32()); });
+  for (uint32_t i = 0; i < 3000; ++i) {
+    NetWriter w;
+    w.WritePackedUInt32(i);
+    ASSERT_TRUE(client.Send(200, w, 0));
+  }
+  ASSERT_TRUE(PumpUntil([&] { server.Update(); client.Update(); }, [&] { return got.size() == 3000; }));
+  for (uint32_t i = 0; i < 3000; ++i) ASSERT_EQ(got[i], i);
+}
+
+TEST_F(Loopback, ConnectionBeyondTheLimitIsRefusedAndTheRefusedPeerLearnsIt) {
+  NetClient a, b, c;
+  ASSERT_TRUE(Join(a));
+  ASSERT_TRUE(Join(b));
+  Events cEvents;
+  Watch(c, cEvents);
+  ASSERT_TRUE(c.Connect("127.0.0.1", server.Port(), GameConfig()));
+  ASSERT_TRUE(PumpUntil([&] { server.Update(); a.Update(); b.Update(); c.Update(); },
+                        [&] { return cEvents.Count(msg::Disconnected) == 1; }));
+  EXPECT_EQ(cEvents.Count(msg::Connected), 0);
+  EXPECT_EQ(c.LastReason(), DisconnectReason::ServerFull);
+  EXPECT_EQ(server.ConnectionCount(), 2);
+  EXPECT_EQ(serverEvents.Count(msg::Connected), 2);
+  EXPECT_TRUE(a.IsConnected());
+  EXPECT_TRUE(b.IsConnected());
+}
+
+TEST_F(Loopback, ClosingEitherEndDeliversDisconnectedOnTheOther) {
+  NetClient a, b;
+  Events aEvents;
+  Watch(a, aEvents);
+  ASSERT_TRUE(Join(a));
+  ASSERT_TRUE(Join(b));
+  ASSERT_TRUE(PumpUntil([&] { server.Update(); }, [&] { return server.ConnectionCount() == 2; }));
+  int aId = a.ConnectionId();
+  b.Disconnect();
+  ASSERT_TRUE(PumpUntil([&] { server.Update(); a.Update(); }, [&] { return server.ConnectionCount() == 1; }));
+  EXPECT_EQ(serverEvents.Count(msg::Disconnected), 1);
+  server.Disconnect(aId);
+  ASSERT_TRUE(PumpUntil([&] { server.Update(); a.Update(); }, [&] { return aEvents.Count(msg::Disconnected) == 1; }));
+  EXPECT_FALSE(a.IsConnected());
+  ASSERT_TRUE(PumpUntil([&] { server.Update(); }, [&] { return server.ConnectionCount() == 0; }));
+}
+
+TEST_F(Loopback, MalformedPacketsAndUnknownTypesAreDroppedAndTheConnectionLives) {
+  detail::EnetTransport raw;
+  ConnectionConfig cfg = GameConfig();
+  ASSERT_TRUE(raw.OpenClient(cfg));
+  int peer = raw.Connect("127.0.0.1", server.Port(), detail::kConnectData);
+  ASSERT_GE(peer, 0);
+  bool accepted = false;
+  detail::EnetTransport::Handlers h;
+  h.received = [&](uint32_t, int, std::span<const uint8_t>) { accepted = true; };
+  ASSERT_TRUE(PumpUntil([&] { server.Update(); raw.Service(h); }, [&] { return accepted; }));
+
+  int good = 0;
+  server.RegisterHandler(200, [&](NetMessage&) { ++good; });
+  engine::log::Capture cap;
+  const uint8_t truncated[] = {9, 0, 200, 0, 1};
+  const uint8_t forgedEvent[] = {0, 0, 33, 0};
+  const uint8_t unknown[] = {0, 0, 0x39, 0x30};
+  const uint8_t fine[] = {0, 0, 200, 0};
+  raw.SendPacket(static_cast<uint32_t>(peer), 0, truncated);
+  raw.SendPacket(static_cast<uint32_t>(peer), 0, forgedEvent);
+  raw.SendPacket(static_cast<uint32_t>(peer), 0, unknown);
+  raw.SendPacket(static_cast<uint32_t>(peer), 0, fine);
+  ASSERT_TRUE(PumpUntil([&] { server.Update(); raw.Service(h); }, [&] { return good == 1; }));
+  EXPECT_EQ(serverEvents.Count(msg::Disconnected), 0);
+  EXPECT_TRUE(cap.Contains("malformed packet"));
+  EXPECT_TRUE(cap.Contains("no handler for message type 12345"));
+}
+
+TEST_F(Loopback, WrongConnectDataIsRefusedAsAProtocolMismatch) {
+  detail::EnetTransport raw;
+  ASSERT_TRUE(raw.OpenClient(GameConfig()));
+  ASSERT_GE(raw.Connect("127.0.0.1", server.Port(), 12345), 0);
+  uint32_t reason = 0;
+  bool gone = false;
+  detail::EnetTransport::Handlers h;
+  h.disconnected = [&](uint32_t, uint32_t data) { gone = true; reason = data; };
+  ASSERT_TRUE(PumpUntil([&] { server.Update(); raw.Service(h); }, [&] { return gone; }));
+  EXPECT_EQ(reason, static_cast<uint32_t>(DisconnectReason::BadProtocol));
+  EXPECT_EQ(serverEvents.Count(msg::Connected), 0);
+}
+
+TEST_F(Loopback, FullLossOnTheUnreliableChannelNeverTouchesTheReliableOne) {
+  NetClient client;
+  ASSERT_TRUE(Join(client));
+  LinkConditions drop;
+  drop.lossRate = 1.0f;
+  client.SetLinkConditions(drop);
+  int reliable = 0, unreliable = 0;
+  server.RegisterHandler(200, [&](NetMessage& m) { (m.channel == 0 ? reliable : unreliable)++; });
+  NetWriter empty;
+  for (int i = 0; i < 20; ++i) {
+    client.Send(200, empty, 1);
+    client.Send(200, empty, 0);
+    client.Update();
+  }
+  ASSERT_TRUE(PumpUntil([&] { server.Update(); client.Update(); }, [&] { return reliable == 20; }));
+  nettest::PumpFor([&] { server.Update(); client.Update(); }, 50);
+  EXPECT_EQ(unreliable, 0);
+}
+
+TEST(Connect, NobodyListeningEndsInDisconnectedWithTimeout) {
+  engine::log::SetQuiet(true);
+  // Bind a server, note its port, and close it again so that the port is very likely silent.
+  uint16_t port;
+  {
+    NetServer s;
+    ASSERT_TRUE(s.Listen(0, GameConfig(), "127.0.0.1"));
+    port = s.Port();
+  }
+  double now = 0;
+  NetClient c;
+  c.SetClock([&] { return now; });
+  Events ev;
+  Watch(c, ev);
+  ConnectionConfig cfg = GameConfig();
+  cfg.connectAttempts = 2;
+  ASSERT_TRUE(c.Connect("127.0.0.1", port, cfg));
+  c.Update();
+  EXPECT_TRUE(ev.seen.empty());
+  now = 999;
+  c.Update();
+  EXPECT_TRUE(ev.seen.empty());
+  now = 1000;
+  c.Update();
+  ASSERT_EQ(ev.Count(msg::Disconnected), 1);
+  EXPECT_EQ(c.LastReason(), DisconnectReason::Timeout);
+  EXPECT_FALSE(c.IsConnecting());
+  engine::log::SetQuiet(false);
+}
+
+TEST(LocalLink, HostClientTalksToItsServerWithoutASocket) {
+  NetServer server;
+  ASSERT_TRUE(server.StartLocal(GameConfig(1)));
+  Events se, ce;
+  Watch(server, se);
+  NetClient local;
+  Watch(local, ce);
+  ASSERT_TRUE(local.ConnectLocal(server));
+  server.Update();
+  local.Update();
+  ASSERT_EQ(se.Count(msg::Connected), 1);
+  EXPECT_EQ(se.seen[0].second, kLocalConnectionId);
+  ASSERT_TRUE(local.IsConnected());
+  EXPECT_EQ(local.ConnectionId(), kLocalConnectionId);
+
+  int echoed = 0;
+  server.RegisterHandler(300, [&](NetMessage& m) { server.Send(m.connectionId, 301, NetWriter()); });
+  local.RegisterHandler(301, [&](NetMessage&) { ++echoed; });
+  local.Send(300, NetWriter());
+  server.Update();
+  local.Update();
+  EXPECT_EQ(echoed, 1);
+
+  // A second local client is over the limit of one.
+  NetClient second;
+  Events e2;
+  Watch(second, e2);
+  engine::log::Capture cap;
+  EXPECT_FALSE(second.ConnectLocal(server));
+
+  local.Disconnect();
+  server.Update();
+  EXPECT_EQ(se.Count(msg::Disconnected), 1);
+  EXPECT_EQ(server.ConnectionCount(), 0);
+}
+
+TEST(LocalLink, ServerShutdownTellsTheLocalClient) {
+  NetServer server;
+  ASSERT_TRUE(server.StartLocal(GameConfig(1)));
+  NetClient local;
+  Events ce;
+  Watch(local, ce);
+  ASSERT_TRUE(local.ConnectLocal(server));
+  server.Update();
+  local.Update();
+  server.Shutdown();
+  local.Update();
+  EXPECT_EQ(ce.Count(msg::Disconnected), 1);
+  EXPECT_EQ(local.LastReason(), DisconnectReason::Shutdown);
+  EXPECT_FALSE(local.IsConnected());
+}
+
+}  // namespace
