@@ -1,0 +1,109 @@
+#include "engine/app/app.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+
+namespace engine {
+
+using nlohmann::json;
+
+App::App(World& world, AppOptions options) : world_(world), options_(std::move(options)) { RegisterBaseActions(); }
+
+App::~App() = default;
+
+void App::RegisterBaseActions() {
+  script_.RegisterAction("key", [](World& w, const json& s) {
+    if (!s["key"].is_string()) return false;
+    bool down = s.value("down", true);
+    if (down) {
+      w.input().Press(s["key"].get<std::string>());
+    } else {
+      w.input().Release(s["key"].get<std::string>());
+    }
+    return true;
+  });
+  script_.RegisterAction("tap", [this](World& w, const json& s) {
+    const json& p = s["tap"];
+    if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number()) return false;
+    w.input().MovePointer({p[0].get<float>(), p[1].get<float>()});
+    w.input().Press("Mouse0");
+    tapRelease_ = true;  // released before the next frame (see Step)
+    return true;
+  });
+  script_.RegisterAction("dump", [this](World& w, const json& s) {
+    if (!s["dump"].is_string()) return false;
+    return dumper_.WriteFile(w, s["dump"].get<std::string>());
+  });
+  script_.RegisterAction("screenshot", [this](World&, const json& s) {
+    if (!s["screenshot"].is_string()) return false;
+    if (!frontend_) {
+      log::Warning("script: screenshot needs a window; none is open (headless run)");
+      return false;
+    }
+    return frontend_->Screenshot(s["screenshot"].get<std::string>());
+  });
+  script_.RegisterAction("quit", [this](World&, const json&) {
+    quit_ = true;
+    return true;
+  });
+}
+
+void App::Step(float dt) {
+  Input& in = world_.input();
+  in.BeginFrame();
+  // A scripted tap is one frame down, then up.
+  if (tapRelease_) {
+    in.Release("Mouse0");
+    tapRelease_ = false;
+  }
+  if (frontend_ && !frontend_->PollEvents(world_)) quit_ = true;
+  script_.RunDue(world_, world_.time().time + dt);
+  world_.Frame(dt);
+  if (frontend_) frontend_->Render(world_);
+  if (world_.quitRequested()) quit_ = true;
+}
+
+int App::Run() {
+  if (!options_.scriptPath.empty()) {
+    std::string err;
+    if (!script_.Load(options_.scriptPath, &err)) {
+      log::Error("script: " + err);
+      return 1;
+    }
+    world_.random().Seed(script_.script().seed);
+    script_.RunStartupSteps(world_);
+  }
+  if (!world_.LoadSceneNow(options_.startScene)) return 1;
+
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  auto next = last;
+  while (!quit_ && !stop_) {
+    float dt = options_.frameTime;
+    if (frontend_ && !options_.headless) {
+      auto now = Clock::now();
+      dt = std::clamp(std::chrono::duration<float>(now - last).count(), 0.0005f, 0.1f);
+      last = now;
+    }
+    Step(dt);
+    if (options_.maxSeconds > 0 && world_.time().time >= options_.maxSeconds) break;
+    if (options_.realtime && options_.headless) {
+      next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options_.frameTime));
+      auto now = Clock::now();
+      if (next > now) {
+        std::this_thread::sleep_until(next);
+      } else if (now - next > std::chrono::milliseconds(250)) {
+        next = now;  // fell far behind: do not try to catch up in a burst
+      }
+    }
+  }
+  return 0;
+}
+
+}  // namespace engine

@@ -1,0 +1,114 @@
+#include "engine/app/script.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
+
+namespace engine {
+
+using nlohmann::json;
+
+std::optional<Script> ParseScript(const std::string& text, const std::vector<std::string>& knownActions,
+                                  std::string* error) {
+  auto fail = [&](const std::string& m) -> std::optional<Script> {
+    if (error) *error = m;
+    return std::nullopt;
+  };
+  json doc = json::parse(text, nullptr, false);
+  if (doc.is_discarded()) return fail("script is not valid JSON");
+  if (!doc.is_object()) return fail("script must be a JSON object with \"steps\"");
+  Script s;
+  if (doc.contains("seed")) {
+    if (!doc["seed"].is_number_integer()) return fail("\"seed\" must be a whole number");
+    s.seed = doc["seed"].get<uint64_t>();
+  }
+  if (!doc.contains("steps") || !doc["steps"].is_array()) return fail("script needs a \"steps\" array");
+  int index = 0;
+  for (const json& st : doc["steps"]) {
+    std::string where = "step " + std::to_string(index++);
+    if (!st.is_object()) return fail(where + " is not an object");
+    if (!st.contains("at") || !st["at"].is_number()) return fail(where + " needs a number \"at\"");
+    ScriptStep step;
+    step.at = st["at"].get<double>();
+    if (step.at < 0) return fail(where + ": \"at\" must not be negative");
+    for (const auto& name : knownActions) {
+      if (st.contains(name)) {
+        step.action = name;
+        break;
+      }
+    }
+    if (step.action.empty()) {
+      std::string keys;
+      for (auto it = st.begin(); it != st.end(); ++it) keys += (keys.empty() ? "" : ", ") + it.key();
+      return fail(where + " has no known action (keys: " + keys + ")");
+    }
+    step.body = std::make_shared<json>(st);
+    s.steps.push_back(std::move(step));
+  }
+  std::stable_sort(s.steps.begin(), s.steps.end(), [](auto& a, auto& b) { return a.at < b.at; });
+  return s;
+}
+
+void ScriptRunner::RegisterAction(const std::string& name, Action action) { actions_[name] = std::move(action); }
+
+std::vector<std::string> ScriptRunner::ActionNames() const {
+  std::vector<std::string> out;
+  for (auto& [k, v] : actions_) out.push_back(k);
+  return out;
+}
+
+bool ScriptRunner::Load(const std::string& path, std::string* error) {
+  std::ifstream in(path);
+  if (!in) {
+    if (error) *error = "cannot read script " + path;
+    return false;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return LoadText(ss.str(), error);
+}
+
+bool ScriptRunner::LoadText(const std::string& text, std::string* error) {
+  auto s = ParseScript(text, ActionNames(), error);
+  if (!s) return false;
+  script_ = std::move(*s);
+  next_ = 0;
+  done_.assign(script_.steps.size(), false);
+  return true;
+}
+
+void ScriptRunner::RunStep(World& world, const ScriptStep& step) {
+  auto it = actions_.find(step.action);
+  bool ok = it != actions_.end() && it->second(world, *step.body);
+  if (!ok) {
+    ++failed_;
+    log::Warning("script: step at " + std::to_string(step.at) + " (" + step.action + ") could not be carried out");
+  }
+}
+
+void ScriptRunner::RunStartupSteps(World& world) {
+  for (size_t i = 0; i < script_.steps.size(); ++i) {
+    const ScriptStep& s = script_.steps[i];
+    if (s.at > 0) break;
+    if (s.action == "prefs" && !done_[i]) {
+      done_[i] = true;
+      RunStep(world, s);
+    }
+  }
+}
+
+void ScriptRunner::RunDue(World& world, double upTo) {
+  while (next_ < script_.steps.size() && script_.steps[next_].at <= upTo + 1e-9) {
+    if (!done_[next_]) {
+      done_[next_] = true;
+      RunStep(world, script_.steps[next_]);
+    }
+    ++next_;
+  }
+}
+
+}  // namespace engine
