@@ -1,0 +1,115 @@
+#include "apps/master-server/settings.h"
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+namespace app {
+namespace {
+
+bool ParsePort(const std::string& text, int& port) {
+  int v = -1;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size() || v < 0 || v > 65535) return false;
+  port = v;
+  return true;
+}
+
+template <typename T>
+bool ReadNumber(const nlohmann::json& j, const char* key, T low, T high, T& out, std::string& error) {
+  if (!j.contains(key)) return true;
+  const auto& v = j[key];
+  if (!v.is_number()) {
+    error = std::string("settings: \"") + key + "\" must be a number";
+    return false;
+  }
+  double d = v.get<double>();
+  if (d < static_cast<double>(low) || d > static_cast<double>(high)) {
+    error = std::string("settings: \"") + key + "\" must be from " + std::to_string(low) + " to " +
+            std::to_string(high);
+    return false;
+  }
+  out = static_cast<T>(d);
+  return true;
+}
+
+}  // namespace
+
+const char* UsageText() {
+  return "usage: master-server [--port P] [--bind ADDRESS] [--config FILE]\n"
+         "  --port P         UDP port to listen on (default 24500; 0 picks a free one)\n"
+         "  --bind ADDRESS   local IPv4 address to listen on (default 0.0.0.0)\n"
+         "  --config FILE    JSON settings: port, bindAddress, frameMilliseconds,\n"
+         "                   hostCheckDelaySeconds, hostCheckIntervalSeconds, logLinesShown\n"
+         "Type \"reset\" and Enter (or send SIGHUP) to restart the listener; Ctrl-C stops.\n";
+}
+
+bool ApplySettingsJson(const std::string& text, MasterServerSettings& s, std::string& error) {
+  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) {
+    error = "settings: the file is not a JSON object";
+    return false;
+  }
+  if (j.contains("bindAddress")) {
+    if (!j["bindAddress"].is_string()) {
+      error = "settings: \"bindAddress\" must be a string such as \"0.0.0.0\"";
+      return false;
+    }
+    s.bindAddress = j["bindAddress"].get<std::string>();
+  }
+  return ReadNumber(j, "port", 0, 65535, s.port, error) &&
+         ReadNumber(j, "frameMilliseconds", 0, 1000, s.frameMilliseconds, error) &&
+         ReadNumber(j, "hostCheckDelaySeconds", 0.0f, 1e6f, s.hostCheckDelaySeconds, error) &&
+         ReadNumber(j, "hostCheckIntervalSeconds", 0.0f, 1e7f, s.hostCheckIntervalSeconds, error) &&
+         ReadNumber(j, "logLinesShown", 0, 1000, s.logLinesShown, error);
+}
+
+std::optional<MasterServerSettings> ParseSettings(const std::vector<std::string>& args, std::string& error) {
+  MasterServerSettings s;
+  std::optional<std::string> port, bind;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::optional<std::string>& out) {
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::optional<std::string> config;
+    if (a == "--help" || a == "-h") {
+      s.showHelp = true;
+    } else if (a == "--port") {
+      if (!value(port)) return std::nullopt;
+    } else if (a == "--bind") {
+      if (!value(bind)) return std::nullopt;
+    } else if (a == "--config") {
+      if (!value(config)) return std::nullopt;
+      s.configPath = *config;
+    } else {
+      error = "unknown argument \"" + a + "\" (try --help)";
+      return std::nullopt;
+    }
+  }
+  if (!s.configPath.empty()) {
+    std::ifstream in(s.configPath);
+    if (!in) {
+      error = "settings: cannot open \"" + s.configPath + "\"";
+      return std::nullopt;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!ApplySettingsJson(text.str(), s, error)) return std::nullopt;
+  }
+  if (port && !ParsePort(*port, s.port)) {
+    error = "--port takes a number from 0 to 65535, not \"" + *port + "\"";
+    return std::nullopt;
+  }
+  if (bind) s.bindAddress = *bind;
+  return s;
+}
+
+}  // namespace app

@@ -1,0 +1,31 @@
+#pragma once
+// MasterServerSettings: what the master-server program is started with. Defaults, then the JSON
+// settings file (--config), then the command line; a later source wins. Nothing is written back.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+inline constexpr int kDefaultMasterServerPort = 24500;
+
+struct MasterServerSettings {
+  int port = kDefaultMasterServerPort;
+  std::string bindAddress = "0.0.0.0";
+  int frameMilliseconds = 1;          // sleep between frames; lower is lower latency, more CPU
+  float hostCheckDelaySeconds = 60;   // probe delay after a registration or a lost host
+  float hostCheckIntervalSeconds = 3600;
+  int logLinesShown = 20;             // event log lines on the terminal screen
+  std::string configPath;
+  bool showHelp = false;
+};
+
+// Parses argv. On a bad argument or settings file returns nothing and fills `error` with a message
+// that says what to fix.
+std::optional<MasterServerSettings> ParseSettings(const std::vector<std::string>& args, std::string& error);
+// Applies the keys of a settings file's JSON text; false with `error` on bad JSON or a bad value.
+bool ApplySettingsJson(const std::string& text, MasterServerSettings& settings, std::string& error);
+
+const char* UsageText();
+
+}  // namespace app

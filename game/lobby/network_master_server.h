@@ -1,0 +1,172 @@
+#pragma once
+// NetworkMasterServer: the lobby. Listens for master clients, keeps the hosts that registered,
+// answers host-list requests and address inquiries, and writes a time-stamped event log.
+//
+// Contract:
+// - Update() is one frame, on the caller's thread: it services the listener (every handler runs
+//   inside it), paints the online/offline display, restarts a listener that is down once
+//   `timerReconnect` has passed (then every 5 s without limit), and runs one step of the host
+//   liveness probe. Nothing here blocks; nothing is written to disk.
+// - The host list lives only in memory, in registration order, and survives ResetServer(). One
+//   entry per address text and port: a repeated registration keeps the first entry's values.
+// - A registered entry belongs to the connection it registered over. Unregistration removes the
+//   sender's own entries and no other; a player-count update changes the first of the sender's
+//   own entries on that port. Connection ids are never confused across reconnections: an entry
+//   keeps the session it registered in, and a later connection that reuses the id is not it.
+//   A repeated registration from the address that made the entry hands the entry to the new
+//   connection (a host whose lobby connection dropped and came back keeps control of its entry).
+// - Malformed payloads are dropped with a warning naming the message and the connection; they
+//   never change the list.
+// - The probe connects, one host at a time, to each entry's registered address and port (numeric
+//   IPv4 only: a name would need a blocking lookup) and removes the hosts that do not answer.
+//   A refused connection (server full, another protocol version) is an answer.
+//   It starts `hostCheckDelay` seconds after the last registration or lost host and repeats every
+//   `hostCheckInterval` seconds.
+// - The event log goes to engine::log (Info) and, when `TextServerInfo` is present, to its text.
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/net/connection_config.h"
+#include "engine/net/net_writer.h"
+#include "game/lobby/master_msg_types.h"
+
+namespace engine::net {
+class NetServer;
+class NetClient;
+struct NetMessage;
+}  // namespace engine::net
+
+namespace game {
+
+enum class TextColour { Default, Green, Red };
+
+// The few pieces of the status screen the server drives; the program draws them.
+struct UiText {
+  std::string text;
+  TextColour colour = TextColour::Default;
+};
+struct UiObject {
+  bool active = false;
+};
+
+// A library connection as an entry remembers it: the id, and the session it was made in.
+struct ConnectionRef {
+  int connectionId = -1;
+  uint64_t session = 0;
+  bool operator==(const ConnectionRef&) const = default;
+};
+
+struct dataHost {
+  MasterMsgTypes::Room host;
+  ConnectionRef netMsg;        // the connection the host registered over
+  bool activeConnect = true;   // cleared at the start of a probe round, set when the host answers
+  std::string ownerAddress;    // that connection's address, as the listener reported it
+  uint64_t serial = 0;         // stable identity while indices shift
+};
+
+class NetworkMasterServer {
+ public:
+  // Local wall-clock time for the event log's stamps; tests inject a fixed time.
+  using LocalClock = std::function<std::tm()>;
+
+  explicit NetworkMasterServer(int port, std::string bindAddress = "0.0.0.0");
+  ~NetworkMasterServer();
+  NetworkMasterServer(const NetworkMasterServer&) = delete;
+  NetworkMasterServer& operator=(const NetworkMasterServer&) = delete;
+
+  void InitializeServer();
+  // Shuts the listener down; the frame update starts it again `reconnectDelay` seconds later.
+  void ResetServer();
+  // One frame. `time` is game time in seconds since start, `deltaTime` the frame time.
+  void Update(double time, float deltaTime);
+  void ShowText(std::string_view text);
+  // One step of the host liveness probe (Update runs it once per frame).
+  void CheckHosts(float deltaTime);
+
+  bool IsListening() const;
+  const std::vector<dataHost>& HostList() const { return hostList; }
+  int ConnectionCount() const;
+  static engine::net::ConnectionConfig LobbyConfig();
+  // What the probe connects to a game host with: the game's channels, the lobby's timeouts.
+  static engine::net::ConnectionConfig ProbeConfig();
+
+  // Settings. A port of 0 listens on an ephemeral port, which then becomes `MasterServerPort`
+  // so that a restart comes back on the same one.
+  int MasterServerPort = 0;
+  std::string bindAddress;
+  float reconnectDelay = 5.0f;
+  float hostCheckDelay = 60.0f;
+  float hostCheckInterval = 3600.0f;
+  size_t eventLogLimit = 0;  // lines kept in TextServerInfo; 0 keeps every line
+  LocalClock localTime;
+
+  // Display state.
+  bool ServerActive = true;  // starts true so the first frame paints the offline state
+  bool checkHost = false;
+  double timerReconnect = 0;
+  float timerCheckHost = 0;
+  UiObject ButtonResetServer;
+  UiText StatusMasterServer;
+  UiText TextTypeServerNameRoom;
+  std::optional<UiText> TextServerInfo = UiText{};
+
+  // Probe state.
+  int idHost = 0;
+  bool checkHostConnect = true;
+
+ private:
+  enum class ProbeOutcome { Pending, Answered, Failed };
+
+  void RegisterHandlers();
+  void OnServerConnect(engine::net::NetMessage& msg);
+  void OnServerDisconnect(engine::net::NetMessage& msg);
+  void OnServerError(engine::net::NetMessage& msg);
+  void OnServerRegisterHost(engine::net::NetMessage& msg);
+  void OnServerUnregisterHost(engine::net::NetMessage& msg);
+  void OnServerListHosts(engine::net::NetMessage& msg);
+  void OnServerCurrentPlayer(engine::net::NetMessage& msg);
+  void ReceiptInquiryIpAdres(engine::net::NetMessage& msg);
+
+  ConnectionRef RefOf(int connectionId) const;
+  bool IsHostConnection(int connectionId) const;
+  void DropMalformed(const char* what, const engine::net::NetMessage& msg);
+  void RebuildHostDisplay();
+  void RemoveEntryAt(size_t index);
+  void ListChanged() { listBodyValid_ = false; }
+  const engine::net::NetWriter& ListBody();
+
+  void StartProbe(size_t index);
+  void FinishProbe(ProbeOutcome outcome);
+  void ServiceProbe();
+  void CancelProbe();
+
+  std::unique_ptr<engine::net::NetServer> server_;
+  double now_ = 0;
+
+  std::vector<dataHost> hostList;
+  uint64_t nextSerial_ = 1;
+  std::unordered_map<int, uint64_t> sessions_;  // live connection id -> its session
+  uint64_t nextSession_ = 1;
+  size_t logLines_ = 0;
+
+  engine::net::NetWriter listBody_;  // the 162 reply, rebuilt only when the list changes
+  bool listBodyValid_ = false;
+
+  std::unique_ptr<engine::net::NetClient> probe_;
+  uint64_t probeSerial_ = 0;
+  ProbeOutcome probeOutcome_ = ProbeOutcome::Pending;
+};
+
+// "H:M:S" of a local time, in decimal without leading zeros (9:5:3).
+std::string LogStamp(const std::tm& t);
+// True for a dotted-quad IPv4 literal ("127.0.0.2"), the only kind of address the probe dials.
+bool IsNumericIPv4(std::string_view address);
+
+}  // namespace game

@@ -1,0 +1,411 @@
+// NetworkMasterServer in this process, with real lobby clients over UDP on 127.0.0.1 and a game
+// clock the test moves by hand (only the network runs in real time).
+#include "game/lobby/network_master_server.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/net/net_client.h"
+#include "engine/net/net_server.h"
+#include "tests/game/lobby/lobby_test_client.h"
+
+namespace game {
+namespace {
+
+using M = MasterMsgTypes;
+using test::LobbyTestClient;
+
+std::tm NineFiveThree() {
+  std::tm t{};
+  t.tm_hour = 9;
+  t.tm_min = 5;
+  t.tm_sec = 3;
+  return t;
+}
+
+M::Room MakeRoom(const std::string& name, const std::string& address, int port, int limit = 10) {
+  return M::Room{name, address, port, limit, 0, "1.0"};
+}
+
+std::vector<std::string> Names(const std::vector<M::Room>& rooms) {
+  std::vector<std::string> out;
+  for (const auto& r : rooms) out.push_back(r.hostName);
+  return out;
+}
+
+class MasterServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server.localTime = NineFiveThree;
+    server.Update(time, 0);  // paints offline, starts listening
+    server.Update(time, 0);  // paints online
+    ASSERT_TRUE(server.IsListening());
+    port = static_cast<uint16_t>(server.MasterServerPort);
+    ASSERT_NE(port, 0);
+  }
+
+  // One frame: the server, then every client. The game clock moves only by Advance().
+  void Frame(float dt = 0) {
+    time += dt;
+    server.Update(time, dt);
+    for (auto& c : clients) c->Update();
+  }
+  void Advance(float seconds) { Frame(seconds); }
+
+  bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+    return test::PumpUntil([this] { Frame(); }, done, timeoutMs);
+  }
+
+  LobbyTestClient& Connect() {
+    clients.push_back(std::make_unique<LobbyTestClient>());
+    LobbyTestClient& c = *clients.back();
+    EXPECT_TRUE(c.Connect(port));
+    EXPECT_TRUE(PumpUntil([&] { return c.IsConnected(); }));
+    return c;
+  }
+
+  // Everything `c` sent before is handled once its list request is answered (one ordered channel).
+  std::vector<M::Room> ListSeenBy(LobbyTestClient& c) {
+    int before = c.listsReceived;
+    c.RequestList();
+    EXPECT_TRUE(PumpUntil([&] { return c.listsReceived > before; }));
+    EXPECT_TRUE(c.lastList.has_value());
+    return c.lastList.value_or(std::vector<M::Room>{});
+  }
+
+  engine::log::Capture log;
+  double time = 0;
+  NetworkMasterServer server{0, "127.0.0.1"};
+  uint16_t port = 0;
+  std::vector<std::unique_ptr<LobbyTestClient>> clients;
+};
+
+TEST(LogStamp, HasNoLeadingZeros) {
+  EXPECT_EQ(LogStamp(NineFiveThree()), "9:5:3");
+  std::tm t{};
+  t.tm_hour = 23;
+  t.tm_min = 59;
+  t.tm_sec = 10;
+  EXPECT_EQ(LogStamp(t), "23:59:10");
+}
+
+TEST(IsNumericIPv4, OnlyDottedQuads) {
+  EXPECT_TRUE(IsNumericIPv4("127.0.0.1"));
+  EXPECT_TRUE(IsNumericIPv4("127.0.0.250"));
+  for (const char* bad : {"", "localhost", "example.invalid", "127.0.0", "127.0.0.256", "::1", "127.0.0.1 "}) {
+    EXPECT_FALSE(IsNumericIPv4(bad)) << bad;
+  }
+}
+
+TEST_F(MasterServerTest, StartsOfflineThenOnline) {
+  NetworkMasterServer other(0, "127.0.0.1");
+  other.localTime = NineFiveThree;
+  EXPECT_TRUE(other.ServerActive);
+  other.Update(0, 0);
+  EXPECT_EQ(other.StatusMasterServer.text, "Offline");
+  EXPECT_EQ(other.StatusMasterServer.colour, TextColour::Red);
+  EXPECT_FALSE(other.ButtonResetServer.active);
+  EXPECT_TRUE(other.IsListening());  // the same frame tried at once, timerReconnect being 0
+  other.Update(0, 0);
+  EXPECT_EQ(other.StatusMasterServer.text, "Online\nPort: " + std::to_string(other.MasterServerPort));
+  EXPECT_EQ(other.StatusMasterServer.colour, TextColour::Green);
+  EXPECT_TRUE(other.ButtonResetServer.active);
+  EXPECT_EQ(other.TextServerInfo->text, "9:5:3 Запуск сервера!\n");
+
+  other.InitializeServer();
+  EXPECT_TRUE(log.Contains("Already Initialized"));
+  EXPECT_EQ(other.TextServerInfo->text, "9:5:3 Запуск сервера!\n");
+}
+
+TEST_F(MasterServerTest, EventLogHasStampedRussianLines) {
+  LobbyTestClient& a = Connect();
+  a.Net().Disconnect();
+  ASSERT_TRUE(PumpUntil([&] { return log.Contains("Клиент потерян!"); }));
+  EXPECT_TRUE(log.Contains("9:5:3 Клиент подключился!"));
+  EXPECT_NE(server.TextServerInfo->text.find("9:5:3 Клиент подключился!\n9:5:3 Клиент потерян!\n"), std::string::npos);
+}
+
+TEST_F(MasterServerTest, EmptyListIsTwoZeroBytes) {
+  LobbyTestClient& a = Connect();
+  std::vector<uint8_t> body;
+  a.Net().RegisterHandler(M::ListOfHostsId, [&](engine::net::NetMessage& msg) {
+    auto rest = msg.reader.Rest();
+    body.assign(rest.begin(), rest.end());
+  });
+  a.RequestList();
+  ASSERT_TRUE(PumpUntil([&] { return !body.empty(); }));
+  EXPECT_EQ(body, (std::vector<uint8_t>{0, 0}));
+}
+
+TEST_F(MasterServerTest, ListKeepsRegistrationOrderAndDisplay) {
+  LobbyTestClient& a = Connect();
+  a.Register(MakeRoom("C", "127.0.0.3", 7003, 8));
+  a.Register(MakeRoom("A", "127.0.0.1", 7001));
+  a.Register(MakeRoom("B", "127.0.0.2", 7002));
+  EXPECT_EQ(Names(ListSeenBy(a)), (std::vector<std::string>{"C", "A", "B"}));
+  Frame();
+  EXPECT_EQ(server.TextTypeServerNameRoom.text,
+            "    C IP: 127.0.0.3 Port: 7003 Pl: 0/8\n"
+            "    A IP: 127.0.0.1 Port: 7001 Pl: 0/10\n"
+            "    B IP: 127.0.0.2 Port: 7002 Pl: 0/10\n");
+  EXPECT_FALSE(server.checkHost);
+  EXPECT_EQ(log.Count("Регистрацыя нового хоста!"), 3);
+  EXPECT_FLOAT_EQ(server.timerCheckHost, 60.0f);
+}
+
+TEST_F(MasterServerTest, DuplicateRegistrationKeepsFirstValues) {
+  LobbyTestClient& a = Connect();
+  LobbyTestClient& b = Connect();
+  a.Register(MakeRoom("First", "127.0.0.1", 7000, 10));
+  ListSeenBy(a);
+  b.Register(M::Room{"Second", "127.0.0.1", 7000, 20, 5, "2.0"});
+  auto list = ListSeenBy(b);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0], MakeRoom("First", "127.0.0.1", 7000, 10));
+  EXPECT_EQ(log.Count("Регистрацыя нового хоста!"), 2);
+
+  // Same port, another address text: a second host.
+  b.Register(MakeRoom("Other", "127.0.0.2", 7000));
+  EXPECT_EQ(Names(ListSeenBy(b)), (std::vector<std::string>{"First", "Other"}));
+}
+
+TEST_F(MasterServerTest, PlayerCountMatchesThePortAmongTheSendersHosts) {
+  LobbyTestClient& a = Connect();
+  LobbyTestClient& b = Connect();
+  LobbyTestClient& stranger = Connect();
+  a.Register(MakeRoom("A1", "127.0.0.1", 7000));
+  a.Register(MakeRoom("A2", "127.0.0.2", 7000));
+  ListSeenBy(a);
+  b.Register(MakeRoom("B", "127.0.0.3", 7000));
+  ListSeenBy(b);
+
+  a.SendCount(7000, 5);  // two of a's hosts on that port: the earlier one
+  auto list = ListSeenBy(a);
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0].currentPlayer, 5);
+  EXPECT_EQ(list[1].currentPlayer, 0);
+  EXPECT_EQ(list[2].currentPlayer, 0);
+
+  b.SendCount(7000, 9);  // b's own host, although a's come first on that port
+  list = ListSeenBy(b);
+  EXPECT_EQ(list[0].currentPlayer, 5);
+  EXPECT_EQ(list[2].currentPlayer, 9);
+
+  stranger.SendCount(7000, 40);  // registered nothing: changes nothing
+  list = ListSeenBy(stranger);
+  EXPECT_EQ(list[0].currentPlayer, 5);
+  EXPECT_EQ(list[1].currentPlayer, 0);
+  EXPECT_EQ(list[2].currentPlayer, 9);
+  EXPECT_TRUE(log.Contains("Player count for port 7000"));
+  Frame();
+  EXPECT_NE(server.TextTypeServerNameRoom.text.find("    A1 IP: 127.0.0.1 Port: 7000 Pl: 5/10\n"), std::string::npos);
+}
+
+TEST_F(MasterServerTest, AddressInquiryNeedsTheExactText) {
+  LobbyTestClient& a = Connect();
+  for (const char* text : {"GetIp", "getip", "getIp ", "", "getIpgetIp"}) a.Inquire(text);
+  ListSeenBy(a);  // answered after every inquiry above
+  EXPECT_TRUE(a.addresses.empty());
+  a.Inquire("getIp");
+  ASSERT_TRUE(PumpUntil([&] { return !a.addresses.empty(); }));
+  EXPECT_EQ(a.addresses, (std::vector<std::string>{"127.0.0.1"}));
+}
+
+TEST_F(MasterServerTest, UnregistrationRemovesOnlyTheSendersEntries) {
+  LobbyTestClient& a = Connect();
+  LobbyTestClient& b = Connect();
+  LobbyTestClient& stranger = Connect();
+  a.Register(MakeRoom("A", "127.0.0.1", 7001));
+  ListSeenBy(a);
+  b.Register(MakeRoom("B", "127.0.0.2", 7002));
+  ListSeenBy(b);
+
+  stranger.Unregister("A");  // the name it carries does not matter
+  EXPECT_EQ(Names(ListSeenBy(stranger)), (std::vector<std::string>{"A", "B"}));
+  EXPECT_TRUE(log.Contains("matched no host"));
+
+  b.Unregister("B");
+  EXPECT_EQ(Names(ListSeenBy(b)), (std::vector<std::string>{"A"}));
+  Frame();
+  EXPECT_EQ(server.TextTypeServerNameRoom.text, "    A IP: 127.0.0.1 Port: 7001 Pl: 0/10\n");
+  EXPECT_EQ(log.Count("Отмена регистрации хоста!"), 2);
+}
+
+TEST_F(MasterServerTest, LostHostStaysAndALaterConnectionCannotRemoveIt) {
+  LobbyTestClient& host = Connect();
+  host.Register(MakeRoom("Lost", "127.0.0.1", 7001));
+  ListSeenBy(host);
+  server.timerCheckHost = 0;
+  host.Net().Disconnect();
+  ASSERT_TRUE(PumpUntil([&] { return log.Contains("Хост потерян!"); }));
+  EXPECT_FLOAT_EQ(server.timerCheckHost, 60.0f);
+
+  LobbyTestClient& later = Connect();
+  later.Unregister();
+  EXPECT_EQ(Names(ListSeenBy(later)), (std::vector<std::string>{"Lost"}));
+
+  // The host's machine registering again over its new connection takes the entry back.
+  later.Register(MakeRoom("Renamed", "127.0.0.1", 7001));
+  EXPECT_EQ(Names(ListSeenBy(later)), (std::vector<std::string>{"Lost"}));
+  later.Unregister();
+  EXPECT_TRUE(ListSeenBy(later).empty());
+}
+
+TEST_F(MasterServerTest, ResetComesBackAfterFiveSecondsWithTheList) {
+  LobbyTestClient& a = Connect();
+  a.Register(MakeRoom("Kept", "127.0.0.1", 7001));
+  ListSeenBy(a);
+  Frame();
+  ASSERT_FALSE(server.TextTypeServerNameRoom.text.empty());
+
+  server.ResetServer();
+  EXPECT_FALSE(server.IsListening());
+  Advance(0.1f);
+  EXPECT_EQ(server.StatusMasterServer.text, "Offline");
+  EXPECT_EQ(server.StatusMasterServer.colour, TextColour::Red);
+  EXPECT_FALSE(server.ButtonResetServer.active);
+  EXPECT_EQ(server.TextTypeServerNameRoom.text, "");
+  Advance(4.8f);
+  EXPECT_FALSE(server.IsListening());
+  EXPECT_EQ(log.Count("Запуск сервера!"), 1);
+  Advance(0.1f);
+  EXPECT_TRUE(server.IsListening());
+  EXPECT_EQ(log.Count("Запуск сервера!"), 2);
+  Frame();
+  EXPECT_EQ(server.StatusMasterServer.text, "Online\nPort: " + std::to_string(port));
+  EXPECT_EQ(server.TextTypeServerNameRoom.text, "");  // rebuilt at the next change only
+
+  LobbyTestClient& b = Connect();
+  EXPECT_EQ(Names(ListSeenBy(b)), (std::vector<std::string>{"Kept"}));
+}
+
+TEST_F(MasterServerTest, ListenerThatCannotStartIsRetriedEveryFiveSeconds) {
+  NetworkMasterServer second(port, "127.0.0.1");  // the fixture's server holds the port
+  second.localTime = NineFiveThree;
+  second.Update(0, 0);
+  EXPECT_FALSE(second.IsListening());
+  second.Update(4.9, 0);
+  EXPECT_EQ(log.Count("Запуск сервера!"), 2);  // the fixture's and the first try
+  second.Update(5.0, 0);
+  EXPECT_EQ(log.Count("Запуск сервера!"), 3);
+  EXPECT_FALSE(second.IsListening());
+
+  server.ResetServer();
+  second.Update(10.0, 0);
+  EXPECT_TRUE(second.IsListening());
+  second.Update(10.0, 0);
+  EXPECT_EQ(second.StatusMasterServer.text, "Online\nPort: " + std::to_string(port));
+}
+
+std::vector<uint8_t> RawString(size_t n) {
+  std::vector<uint8_t> b{static_cast<uint8_t>(n & 255), static_cast<uint8_t>(n >> 8)};
+  b.insert(b.end(), n, 'a');
+  return b;
+}
+
+TEST_F(MasterServerTest, MalformedPayloadsAreDroppedAndOthersAreServed) {
+  LobbyTestClient& bad = Connect();
+  LobbyTestClient& good = Connect();
+  good.Register(MakeRoom("Good", "127.0.0.1", 7001));
+  ListSeenBy(good);
+
+  std::vector<uint8_t> longName = RawString(32768);
+  for (uint8_t b : {0, 0, 0, 0, 0, 0, 0, 0}) longName.push_back(b);
+  struct Case {
+    uint16_t type;
+    std::vector<uint8_t> body;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {M::RegisterHostId, {}, "malformed host registration"},
+      {M::RegisterHostId, {1, 0, 'x', 0, 0, 20}, "malformed host registration"},
+      {M::RegisterHostId, {200, 0, 'x'}, "malformed host registration"},
+      {M::RegisterHostId, longName, "malformed host registration"},
+      {M::CurrentPlayerHostId, {250, 1}, "malformed player count"},
+      {M::MessageIpAdder, {2, 0, 0xC3, 0x28}, "malformed address inquiry"},
+      {M::MessageIpAdder, RawString(40000), "malformed address inquiry"},
+      {157, {1, 2, 3}, "157"},
+  };
+  for (const Case& c : cases) {
+    log.Clear();
+    bad.SendRaw(c.type, c.body);
+    ListSeenBy(bad);
+    EXPECT_TRUE(log.Contains(c.logged)) << c.logged << " / type " << c.type;
+    EXPECT_EQ(Names(ListSeenBy(good)), (std::vector<std::string>{"Good"}));
+  }
+  EXPECT_TRUE(bad.addresses.empty());
+  EXPECT_TRUE(bad.IsConnected());
+}
+
+TEST_F(MasterServerTest, ListReplyStopsAtTheLargestMessage) {
+  LobbyTestClient& a = Connect();
+  for (int i = 0; i < 3; ++i) a.Register(MakeRoom(std::string(30000, 'a' + i), "127.0.0.1", 7000 + i));
+  auto list = ListSeenBy(a);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[1].hostPort, 7001);
+  EXPECT_EQ(server.HostList().size(), 3u);
+  EXPECT_TRUE(log.Contains("Host list reply holds the first 2 of 3 hosts"));
+}
+
+// A game host stand-in: only listens, so the probe's connection is accepted (or refused when full).
+struct FakeGameHost {
+  engine::net::NetServer net;
+  uint16_t port = 0;
+  explicit FakeGameHost(engine::net::ConnectionConfig config = {}) {
+    EXPECT_TRUE(net.Listen(0, config, "127.0.0.1"));
+    port = net.Port();
+  }
+};
+
+TEST_F(MasterServerTest, ProbeRemovesHostsThatDoNotAnswer) {
+  FakeGameHost alive;
+  engine::net::ConnectionConfig oneSeat;
+  oneSeat.maxConnections = 1;
+  FakeGameHost full(oneSeat);
+  FakeGameHost otherProtocol(NetworkMasterServer::LobbyConfig());  // two channels, not the game's three
+  uint16_t deadPort;
+  {
+    FakeGameHost gone;
+    deadPort = gone.port;
+  }
+  engine::net::NetClient player;  // takes the full host's only seat
+  ASSERT_TRUE(player.Connect("127.0.0.1", full.port, oneSeat));
+  auto frame = [&] {
+    Frame();
+    alive.net.Update();
+    full.net.Update();
+    otherProtocol.net.Update();
+    player.Update();
+  };
+  ASSERT_TRUE(test::PumpUntil(frame, [&] { return player.IsConnected(); }));
+
+  LobbyTestClient& a = Connect();
+  a.Register(MakeRoom("Alive", "127.0.0.1", alive.port));
+  a.Register(MakeRoom("Dead", "127.0.0.1", deadPort));
+  a.Register(MakeRoom("Named", "example.invalid", 7000));
+  a.Register(MakeRoom("Full", "127.0.0.1", full.port));
+  a.Register(MakeRoom("Other", "127.0.0.1", otherProtocol.port));
+  a.Register(MakeRoom("AliveToo", "127.0.0.1", alive.port));  // duplicate: ignored
+  ASSERT_EQ(ListSeenBy(a).size(), 5u);
+
+  Advance(59.0f);
+  EXPECT_EQ(server.idHost, 0);
+  Advance(1.0f);  // the round starts: nobody has answered yet
+  for (const dataHost& e : server.HostList()) EXPECT_FALSE(e.activeConnect);
+  ASSERT_TRUE(test::PumpUntil(frame, [&] { return server.timerCheckHost > 3000 && server.checkHostConnect; }, 20000));
+  EXPECT_EQ(Names(ListSeenBy(a)), (std::vector<std::string>{"Alive", "Full", "Other"}));
+  for (const dataHost& e : server.HostList()) EXPECT_TRUE(e.activeConnect) << e.host.hostName;
+  EXPECT_TRUE(log.Contains("example.invalid"));
+  EXPECT_TRUE(alive.net.ConnectionCount() == 0 || test::PumpUntil(frame, [&] { return alive.net.ConnectionCount() == 0; }))
+      << "the probe closes its connection";
+  Frame();
+  EXPECT_EQ(server.TextTypeServerNameRoom.text.find("Dead"), std::string::npos);
+  EXPECT_TRUE(player.IsConnected());
+}
+
+}  // namespace
+}  // namespace game
