@@ -39,7 +39,7 @@ void App::RegisterBaseActions() {
   script_.RegisterAction("dump", [this](World& w, const json& s) {
     if (!s["dump"].is_string()) return false;
     return dumper_.WriteFile(w, s["dump"].get<std::string>());
-  });
+  }, ScriptRunner::Phase::AfterFrame);
   script_.RegisterAction("screenshot", [this](World&, const json& s) {
     if (!s["screenshot"].is_string()) return false;
     if (!frontend_) {
@@ -47,11 +47,11 @@ void App::RegisterBaseActions() {
       return false;
     }
     return frontend_->Screenshot(s["screenshot"].get<std::string>());
-  });
+  }, ScriptRunner::Phase::AfterFrame);
   script_.RegisterAction("quit", [this](World&, const json&) {
     quit_ = true;
     return true;
-  });
+  }, ScriptRunner::Phase::AfterFrame);
 }
 
 void App::Step(float dt) {
@@ -63,9 +63,10 @@ void App::Step(float dt) {
     tapRelease_ = false;
   }
   if (frontend_ && !frontend_->PollEvents(world_)) quit_ = true;
-  script_.RunDue(world_, world_.time().time + dt);
+  script_.RunDue(world_, world_.time().time + dt, ScriptRunner::Phase::BeforeFrame);
   world_.Frame(dt);
   if (frontend_) frontend_->Render(world_);
+  script_.RunDue(world_, world_.time().time, ScriptRunner::Phase::AfterFrame);
   if (world_.quitRequested()) quit_ = true;
 }
 

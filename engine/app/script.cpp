@@ -53,7 +53,16 @@ std::optional<Script> ParseScript(const std::string& text, const std::vector<std
   return s;
 }
 
-void ScriptRunner::RegisterAction(const std::string& name, Action action) { actions_[name] = std::move(action); }
+void ScriptRunner::RegisterAction(const std::string& name, Action action, Phase phase) {
+  actions_[name] = Entry{std::move(action), phase};
+}
+
+bool ScriptRunner::Finished() const {
+  for (bool d : done_) {
+    if (!d) return false;
+  }
+  return true;
+}
 
 std::vector<std::string> ScriptRunner::ActionNames() const {
   std::vector<std::string> out;
@@ -76,14 +85,13 @@ bool ScriptRunner::LoadText(const std::string& text, std::string* error) {
   auto s = ParseScript(text, ActionNames(), error);
   if (!s) return false;
   script_ = std::move(*s);
-  next_ = 0;
   done_.assign(script_.steps.size(), false);
   return true;
 }
 
 void ScriptRunner::RunStep(World& world, const ScriptStep& step) {
   auto it = actions_.find(step.action);
-  bool ok = it != actions_.end() && it->second(world, *step.body);
+  bool ok = it != actions_.end() && it->second.fn(world, *step.body);
   if (!ok) {
     ++failed_;
     log::Warning("script: step at " + std::to_string(step.at) + " (" + step.action + ") could not be carried out");
@@ -101,13 +109,16 @@ void ScriptRunner::RunStartupSteps(World& world) {
   }
 }
 
-void ScriptRunner::RunDue(World& world, double upTo) {
-  while (next_ < script_.steps.size() && script_.steps[next_].at <= upTo + 1e-9) {
-    if (!done_[next_]) {
-      done_[next_] = true;
-      RunStep(world, script_.steps[next_]);
-    }
-    ++next_;
+void ScriptRunner::RunDue(World& world, double upTo, Phase phase) {
+  for (size_t i = 0; i < script_.steps.size(); ++i) {
+    const ScriptStep& s = script_.steps[i];
+    if (s.at > upTo + 1e-9) break;
+    if (done_[i]) continue;
+    auto it = actions_.find(s.action);
+    Phase p = it == actions_.end() ? Phase::BeforeFrame : it->second.phase;
+    if (p != phase) continue;
+    done_[i] = true;
+    RunStep(world, s);
   }
 }
 

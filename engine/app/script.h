@@ -8,8 +8,9 @@
 //      {"at": 4.0, "dump": "state.json"},
 //      {"at": 5.0, "quit": true}]}
 //
-// A step runs just before the first frame whose time reaches its "at" (game seconds), so input it
-// gives is seen by that frame. Actions are looked up by name in a table that the engine modules
+// An input step runs just before the first frame whose time reaches its "at" (game seconds), so
+// that frame sees its input; an observing step (dump, screenshot, quit) runs just after that frame,
+// so it sees the frame's result. Actions are looked up by name in a table that the engine modules
 // and the game extend (ScriptRunner::RegisterAction); the format is documented in
 // docs/automation.md.
 #include <functional>
@@ -44,25 +45,29 @@ class ScriptRunner {
  public:
   // Returns false when the step could not be carried out (it is logged and the script goes on).
   using Action = std::function<bool(World&, const nlohmann::json& step)>;
+  enum class Phase { BeforeFrame, AfterFrame };
 
-  void RegisterAction(const std::string& name, Action action);
+  void RegisterAction(const std::string& name, Action action, Phase phase = Phase::BeforeFrame);
   std::vector<std::string> ActionNames() const;
   bool Load(const std::string& path, std::string* error);
   bool LoadText(const std::string& text, std::string* error);
   const Script& script() const { return script_; }
 
-  // Runs the steps due by time `upTo` (inclusive); steps named in `only` alone when given.
-  void RunDue(World& world, double upTo);
+  // Runs the steps of one phase due by time `upTo` (inclusive).
+  void RunDue(World& world, double upTo, Phase phase);
   // Runs the "prefs" steps at time 0 (before the first scene is built).
   void RunStartupSteps(World& world);
-  bool Finished() const { return next_ >= script_.steps.size(); }
+  bool Finished() const;
   int failedSteps() const { return failed_; }
 
  private:
   void RunStep(World& world, const ScriptStep& step);
-  std::map<std::string, Action> actions_;
+  struct Entry {
+    Action fn;
+    Phase phase;
+  };
+  std::map<std::string, Entry> actions_;
   Script script_;
-  size_t next_ = 0;
   std::vector<bool> done_;
   int failed_ = 0;
 };

@@ -1,0 +1,55 @@
+// The game program run as a real process: headless, with a script, writing a dump.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    path = fs::temp_directory_path() / ("game-test-" + std::to_string(::getpid()) + "-" + std::to_string(rand()));
+    fs::create_directories(path);
+  }
+  ~TempDir() { fs::remove_all(path); }
+};
+
+int RunGame(const std::string& args) {
+  std::string cmd = std::string(GAME_BIN) + " " + args + " >/dev/null 2>&1";
+  return std::system(cmd.c_str());
+}
+
+TEST(GameProgram, HeadlessScriptWritesADumpAndExitsZero) {
+  TempDir dir;
+  fs::path script = dir.path / "s.json";
+  fs::path dump = dir.path / "d.json";
+  std::ofstream(script) << R"({"seed": 3, "steps": [{"at": 0.5, "dump": ")" << dump.string()
+                        << R"("}, {"at": 1, "quit": true}]})";
+  ASSERT_EQ(RunGame("--headless --data-dir " + dir.path.string() + " --script " + script.string()), 0);
+  std::ifstream in(dump);
+  ASSERT_TRUE(in) << "no dump written";
+  nlohmann::json d = nlohmann::json::parse(in);
+  EXPECT_EQ(d["scene"], "Menu");
+  EXPECT_GE(d["time"].get<double>(), 0.5);
+  EXPECT_TRUE(d["objects"].is_array());
+}
+
+TEST(GameProgram, MalformedScriptExitsNonZero) {
+  TempDir dir;
+  fs::path script = dir.path / "bad.json";
+  std::ofstream(script) << "{\"steps\": [{\"quit\": true}]}";
+  EXPECT_NE(RunGame("--headless --data-dir " + dir.path.string() + " --script " + script.string()), 0);
+  EXPECT_NE(RunGame("--headless --script " + (dir.path / "missing.json").string()), 0);
+}
+
+}  // namespace
