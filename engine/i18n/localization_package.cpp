@@ -1,0 +1,60 @@
+#include "engine/i18n/localization_package.h"
+
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
+
+namespace engine::i18n {
+
+std::string LocalizationPackage::DefaultFolder() { return std::string(GAME_SOURCE_DIR) + "/assets/i18n"; }
+
+LocalizationPackage::LocalizationPackage(std::string folder) : folder_(std::move(folder)) {}
+
+LocalizationPackage& LocalizationPackage::Instance() {
+  static LocalizationPackage package;
+  return package;
+}
+
+bool LocalizationPackage::SetLanguage(std::string_view code) {
+  // Codes name files: only lower-case letters, so a code can never reach outside the folder.
+  bool plain = !code.empty() && code.size() <= 8;
+  for (char c : code) plain = plain && c >= 'a' && c <= 'z';
+  if (!plain) {
+    log::Error("localisation: unknown language code \"" + std::string(code) + "\"");
+    return false;
+  }
+  std::string path = folder_ + "/" + std::string(code) + ".json";
+  std::ifstream in(path);
+  if (!in) {
+    log::Error("localisation: no table for \"" + std::string(code) + "\" (" + path + ")");
+    return false;
+  }
+  nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) {
+    log::Error("localisation: " + path + " is not a JSON object of key -> text");
+    return false;
+  }
+  std::map<std::string, std::string, std::less<>> table;
+  for (auto it = doc.begin(); it != doc.end(); ++it) {
+    if (it.value().is_string()) table[it.key()] = it.value().get<std::string>();
+  }
+  table_ = std::move(table);
+  language_ = std::string(code);
+  return true;
+}
+
+bool LocalizationPackage::Has(std::string_view key) const { return table_.find(key) != table_.end(); }
+
+std::string LocalizationPackage::Get(std::string_view key) {
+  auto it = table_.find(key);
+  if (it != table_.end()) return it->second;
+  std::string id = language_ + ":" + std::string(key);
+  if (reported_.insert(id).second) {
+    log::Warning("localisation: no text for \"" + std::string(key) + "\" in \"" + language_ + "\"");
+  }
+  return "#" + std::string(key) + "#";
+}
+
+}  // namespace engine::i18n
