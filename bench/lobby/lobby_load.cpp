@@ -1,0 +1,308 @@
+// lobby-load: load tool for the master-server program on 127.0.0.1.
+//
+// Starts the real program on a free loopback port, registers --hosts hosts, opens --clients lobby
+// connections (spread over --threads threads, each owning its own clients), then keeps
+// --inflight list requests outstanding per connection for --seconds and reports: connections
+// held, list replies answered per second, and the median / 99th-percentile / worst reply latency
+// measured in the application (send to receipt). Every request and connection is bounded in
+// count and time; nothing but 127.0.0.1 is contacted.
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/net/net_client.h"
+#include "engine/net/net_message.h"
+#include "engine/net/net_writer.h"
+#include "game/lobby/master_msg_types.h"
+#include "game/lobby/network_master_server.h"
+#include "tests/game/lobby/master_server_process.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using M = game::MasterMsgTypes;
+
+struct Options {
+  std::string server;
+  int clients = 500;
+  int hosts = 100;
+  int threads = 4;
+  int inflight = 1;
+  int active = -1;  // connections that send requests; the rest are only held (-1: all)
+  double seconds = 5;
+};
+
+struct LoadClient {
+  engine::net::NetClient net;
+  std::deque<Clock::time_point> sent;
+  bool dropped = false;
+};
+
+struct ThreadResult {
+  std::vector<float> latencyMs;
+  long replies = 0;
+  long wrongSize = 0;
+  int held = 0;
+  int dropped = 0;
+};
+
+std::string DefaultServerPath() {
+  std::error_code ec;
+  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return (self.parent_path() / "master-server").string();
+}
+
+bool ParseOptions(int argc, char** argv, Options& o) {
+  o.server = DefaultServerPath();
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto next = [&](auto& out) {
+      if (i + 1 >= argc) return false;
+      std::string v = argv[++i];
+      if constexpr (std::is_same_v<std::decay_t<decltype(out)>, std::string>) {
+        out = v;
+      } else {
+        out = static_cast<std::decay_t<decltype(out)>>(std::atof(v.c_str()));
+      }
+      return true;
+    };
+    bool ok = a == "--server"     ? next(o.server)
+              : a == "--clients"  ? next(o.clients)
+              : a == "--hosts"    ? next(o.hosts)
+              : a == "--threads"  ? next(o.threads)
+              : a == "--inflight" ? next(o.inflight)
+              : a == "--active"   ? next(o.active)
+              : a == "--seconds"  ? next(o.seconds)
+                                  : false;
+    if (!ok) {
+      std::fprintf(stderr,
+                   "usage: lobby-load [--server PATH] [--clients 500] [--hosts 100] [--threads 4]\n"
+                   "                  [--inflight 1] [--active N] [--seconds 5]\n");
+      return false;
+    }
+  }
+  o.clients = std::clamp(o.clients, 1, 4000);
+  o.hosts = std::clamp(o.hosts, 0, 1000);
+  o.threads = std::clamp(o.threads, 1, 64);
+  o.inflight = std::clamp(o.inflight, 1, 64);
+  o.seconds = std::clamp(o.seconds, 0.5, 300.0);
+  o.active = o.active < 0 ? o.clients : std::clamp(o.active, 0, o.clients);
+  return true;
+}
+
+void SendRequest(LoadClient& c) {
+  static const engine::net::NetWriter body = [] {
+    engine::net::NetWriter w;
+    M::RequestHostListMessage{M::kHostListTypeName}.Serialize(w);
+    return w;
+  }();
+  c.sent.push_back(Clock::now());
+  c.net.Send(M::RequestListOfHostsId, body, 0);
+}
+
+// Registers the hosts over one connection and waits until the server lists them all.
+bool RegisterHosts(uint16_t port, int hosts) {
+  engine::net::NetClient c;
+  if (!c.Connect("127.0.0.1", port, game::NetworkMasterServer::LobbyConfig())) return false;
+  size_t listed = static_cast<size_t>(-1);
+  c.RegisterHandler(M::ListOfHostsId, [&](engine::net::NetMessage& msg) {
+    M::ListOfHostsMessage list;
+    if (list.Deserialize(msg.reader)) listed = list.hosts.size();
+  });
+  auto end = Clock::now() + std::chrono::seconds(10);
+  bool sent = false;
+  while (Clock::now() < end) {
+    c.Update();
+    if (c.IsConnected() && !sent) {
+      for (int i = 0; i < hosts; ++i) {
+        // Loopback addresses only: the server's liveness probe may dial them.
+        M::Room room{"Load host " + std::to_string(i), "127.0.0.1", 20000 + i, 50, i % 50, "1.0"};
+        engine::net::NetWriter w;
+        room.Serialize(w);
+        c.Send(M::RegisterHostId, w, 0);
+      }
+      engine::net::NetWriter w;
+      M::RequestHostListMessage{M::kHostListTypeName}.Serialize(w);
+      c.Send(M::RequestListOfHostsId, w, 0);
+      sent = true;
+    }
+    if (listed == static_cast<size_t>(hosts)) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  // The host registrations stay after this connection closes; its loss only starts the probe timer.
+  return listed == static_cast<size_t>(hosts);
+}
+
+void RunThread(uint16_t port, int count, int active, const Options& o, std::atomic<int>& connected,
+               std::atomic<bool>& start, std::atomic<bool>& stop, ThreadResult& out) {
+  std::vector<std::unique_ptr<LoadClient>> clients;
+  for (int i = 0; i < count; ++i) {
+    auto c = std::make_unique<LoadClient>();
+    LoadClient* raw = c.get();
+    raw->net.RegisterHandler(M::ListOfHostsId, [&, raw](engine::net::NetMessage& msg) {
+      if (raw->sent.empty()) return;
+      auto now = Clock::now();
+      float ms = std::chrono::duration<float, std::milli>(now - raw->sent.front()).count();
+      raw->sent.pop_front();
+      if (!start.load(std::memory_order_relaxed) || stop.load(std::memory_order_relaxed)) return;
+      // Only the count is checked; a full decode would measure this tool, not the server.
+      uint16_t n = msg.reader.ReadUInt16();
+      if (n != o.hosts) ++out.wrongSize;
+      out.latencyMs.push_back(ms);
+      ++out.replies;
+      SendRequest(*raw);
+    });
+    raw->net.RegisterHandler(engine::net::msg::Disconnected, [raw](engine::net::NetMessage&) { raw->dropped = true; });
+    raw->net.Connect("127.0.0.1", port, game::NetworkMasterServer::LobbyConfig());
+    clients.push_back(std::move(c));
+    if (i % 25 == 24) {
+      for (auto& cl : clients) cl->net.Update();
+    }
+  }
+  // Connect phase (bounded).
+  auto end = Clock::now() + std::chrono::seconds(30);
+  int up = 0;
+  while (Clock::now() < end && !stop) {
+    up = 0;
+    for (auto& c : clients) {
+      c->net.Update();
+      up += c->net.IsConnected();
+    }
+    if (up == count) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  connected += up;
+  while (!start && !stop) {
+    for (auto& c : clients) c->net.Update();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  for (int i = 0; i < active && i < count; ++i) {
+    LoadClient& c = *clients[static_cast<size_t>(i)];
+    if (!c.net.IsConnected()) continue;
+    for (int k = 0; k < o.inflight; ++k) SendRequest(c);
+  }
+  while (!stop) {
+    for (auto& c : clients) c->net.Update();
+  }
+  for (auto& c : clients) {
+    out.held += c->net.IsConnected() && !c->dropped;
+    out.dropped += c->dropped;
+    c->net.Disconnect();
+  }
+}
+
+float Percentile(std::vector<float>& v, double q) {
+  if (v.empty()) return 0;
+  size_t k = static_cast<size_t>(q * static_cast<double>(v.size() - 1));
+  std::nth_element(v.begin(), v.begin() + static_cast<long>(k), v.end());
+  return v[k];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (!ParseOptions(argc, argv, o)) return 2;
+  engine::log::SetQuiet(true);
+
+  // The probe would start dialling the (loopback, unused) host ports 60 s after the last
+  // registration; a long run keeps the list whole by putting that off.
+  std::string config = (std::filesystem::temp_directory_path() /
+                        ("lobby-load-" + std::to_string(getpid()) + ".json")).string();
+  std::ofstream(config) << R"({"hostCheckDelaySeconds": 100000, "frameMilliseconds": 1})";
+  game::test::MasterServerProcess server;
+  if (!server.Start({o.server, "--port", "0", "--bind", "127.0.0.1", "--config", config})) {
+    std::fprintf(stderr, "lobby-load: cannot start %s\n", o.server.c_str());
+    return 1;
+  }
+  auto until = Clock::now() + std::chrono::seconds(10);
+  while (server.Port() == 0 && Clock::now() < until && server.Running()) {
+    server.Read();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  std::filesystem::remove(config);
+  if (server.Port() == 0) {
+    std::fprintf(stderr, "lobby-load: the server did not start listening:\n%s\n", server.Output().c_str());
+    return 1;
+  }
+  uint16_t port = static_cast<uint16_t>(server.Port());
+  if (!RegisterHosts(port, o.hosts)) {
+    std::fprintf(stderr, "lobby-load: registering %d hosts failed\n", o.hosts);
+    return 1;
+  }
+
+  std::atomic<int> connected{0};
+  std::atomic<bool> start{false}, stop{false};
+  std::vector<ThreadResult> results(static_cast<size_t>(o.threads));
+  std::vector<std::thread> threads;
+  for (int t = 0; t < o.threads; ++t) {
+    int count = o.clients / o.threads + (t < o.clients % o.threads ? 1 : 0);
+    int active = o.active / o.threads + (t < o.active % o.threads ? 1 : 0);
+    threads.emplace_back(RunThread, port, count, active, std::cref(o), std::ref(connected), std::ref(start),
+                         std::ref(stop), std::ref(results[static_cast<size_t>(t)]));
+  }
+  // Wait for the connect phase (each thread gives up after 30 s), draining the server's output.
+  auto connectEnd = Clock::now() + std::chrono::seconds(35);
+  auto settled = [&] {
+    return connected.load() >= o.clients || Clock::now() >= connectEnd;
+  };
+  int lastSeen = -1;
+  auto lastChange = Clock::now();
+  while (!settled()) {
+    server.Read();
+    if (connected.load() != lastSeen) {
+      lastSeen = connected.load();
+      lastChange = Clock::now();
+    }
+    if (Clock::now() - lastChange > std::chrono::seconds(32)) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  int atStart = connected.load();
+  auto t0 = Clock::now();
+  start = true;
+  auto t1 = t0 + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.seconds));
+  while (Clock::now() < t1) {
+    server.Read();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  stop = true;
+  double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
+  for (auto& th : threads) th.join();
+
+  std::vector<float> all;
+  long replies = 0, wrong = 0;
+  int held = 0, dropped = 0;
+  for (auto& r : results) {
+    all.insert(all.end(), r.latencyMs.begin(), r.latencyMs.end());
+    replies += r.replies;
+    wrong += r.wrongSize;
+    held += r.held;
+    dropped += r.dropped;
+  }
+  float p50 = Percentile(all, 0.50), p99 = Percentile(all, 0.99), worst = Percentile(all, 1.0);
+  server.Signal(SIGTERM);
+  int exitCode = server.WaitExit(5000);
+
+  std::printf("lobby-load: %d clients, %d of them asking (%d in flight each, %d threads), %d hosts, %.1f s\n",
+              o.clients, o.active, o.inflight, o.threads, o.hosts, elapsed);
+  std::printf("  connections held:   %d of %d (connected at start %d, dropped %d)\n", held, o.clients, atStart,
+              dropped);
+  std::printf("  list replies:       %ld (%.0f per second), %ld with a wrong host count\n", replies,
+              static_cast<double>(replies) / elapsed, wrong);
+  std::printf("  reply latency (ms): median %.3f  p99 %.3f  worst %.3f\n", p50, p99, worst);
+  std::printf("  server exit code:   %d\n", exitCode);
+  return held == o.clients && wrong == 0 && exitCode == 0 ? 0 : 1;
+}
