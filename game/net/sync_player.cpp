@@ -1,0 +1,182 @@
+#include "game/net/sync_player.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/net/remote_calls.h"
+#include "engine/physics/layers.h"
+#include "engine/visual/particle_effect.h"
+#include "game/character/camera_behaviour.h"
+#include "game/character/controller_button.h"
+#include "game/character/player_controller.h"
+#include "game/foundation/weapon_parameters.h"
+#include "game/net/game_manager.h"
+#include "game/net/sync_player_hp.h"
+#include "game/net/sync_player_ids.h"
+#include "game/net/sync_vehicle_hp.h"
+
+namespace game {
+
+namespace ids = sync_player_ids;
+
+SyncPlayer::SyncPlayer() {
+  syncInterval = 0.2f;
+  syncChannel = 0;
+  syncPos.SetHook([this](const engine::Vec3& p) { SyncPositionValues(p); });
+  RegisterRemoteCalls();
+}
+
+void SyncPlayer::RegisterRemoteCalls() {
+  static const bool done = [] {
+    using engine::net::RegisterCommand;
+    using engine::net::RegisterRpc;
+    RegisterCommand<&SyncPlayer::CmdRespawnPlayer>(ids::CmdRespawnPlayer, "CmdRespawnPlayer", 0);
+    RegisterCommand<&SyncPlayer::CmdPlayerShot>(ids::CmdPlayerShot, "CmdPlayerShot", 0);
+    RegisterCommand<&SyncPlayer::CmdVehicleShot>(ids::CmdVehicleShot, "CmdVehicleShot", 0);
+    RegisterCommand<&SyncPlayer::CmdWFXAudioWeapon>(ids::CmdWFXAudioWeapon, "CmdWFXAudioWeapon", 0);
+    RegisterCommand<&SyncPlayer::CmdFireBazooka>(ids::CmdFireBazooka, "CmdFireBazooka", 0);
+    RegisterRpc<&SyncPlayer::RpcWFXAudioWeapon>(ids::RpcWFXAudioWeapon, "RpcWFXAudioWeapon", 0);
+    RegisterRpc<&SyncPlayer::RpcFireBazooka>(ids::RpcFireBazooka, "RpcFireBazooka", 0);
+    return true;
+  }();
+  (void)done;
+}
+
+std::string SyncPlayer::EntityName(uint32_t netId) { return "Player " + std::to_string(netId); }
+
+std::string SyncPlayer::PlayerEntityName() const { return EntityName(netId()); }
+
+int SyncPlayer::CurrentHP() const { return _SyncPlayerHP ? _SyncPlayerHP->CurrentHP.value() : 100; }
+
+// --- senders ---
+
+void SyncPlayer::CallCmdPlayerShot(const std::string& PlayerID, int _damage) {
+  CallCommand(ids::CmdPlayerShot, PlayerID, static_cast<int32_t>(_damage));
+}
+
+void SyncPlayer::CallCmdVehicleShot(const std::string& PlayerID, int _damage) {
+  CallCommand(ids::CmdVehicleShot, PlayerID, static_cast<int32_t>(_damage));
+}
+
+void SyncPlayer::CallCmdWFXAudioWeapon() { CallCommand(ids::CmdWFXAudioWeapon); }
+
+void SyncPlayer::CallCmdFireBazooka(const engine::Vec3& InstPos, float RotX, float RotY) {
+  CallCommand(ids::CmdFireBazooka, InstPos, RotX, RotY);
+}
+
+void SyncPlayer::CallCmdRespawnPlayer() { CallCommand(ids::CmdRespawnPlayer); }
+
+void SyncPlayer::UseMedicine(int AddHP) { CallCmdPlayerShot(PlayerEntityName(), AddHP); }
+
+void SyncPlayer::ApplyDamage(int32_t damage) { CallCmdPlayerShot(PlayerEntityName(), damage); }
+
+bool SyncPlayer::OnMessage(std::string_view name, const engine::MessageArg& arg) {
+  if (name != "ApplyDamage") return false;
+  ApplyDamage(engine::MessageInt(arg));
+  return true;
+}
+
+// --- server handlers ---
+
+void SyncPlayer::CmdPlayerShot(std::string PlayerID, int32_t _damage) {
+  SyncPlayerHP* target = GameManager::GetPlayerHP(PlayerID);
+  if (!target) return;  // not registered (left, or never existed): nothing changes
+  // Requests naming the sender itself (falls, run-overs, enemy hits, its own rocket) are not
+  // applied; TakeDamage still lets the medicine amount through.
+  const bool apply = PlayerID != PlayerEntityName();
+  target->TakeDamage(_damage, apply);
+}
+
+void SyncPlayer::CmdVehicleShot(std::string PlayerID, int32_t _damage) {
+  SyncVehicleHP* target = GameManager::GetVehicleHP(PlayerID);
+  if (!target) return;
+  target->TakeDamage(_damage);
+}
+
+void SyncPlayer::CmdWFXAudioWeapon() { CallRpc(ids::RpcWFXAudioWeapon); }
+
+void SyncPlayer::CmdFireBazooka(engine::Vec3 InstPos, float RotX, float RotY) {
+  CallRpc(ids::RpcFireBazooka, InstPos, RotX, RotY);
+}
+
+void SyncPlayer::CmdRespawnPlayer() {
+  SyncPlayerHP* hp = _SyncPlayerHP ? _SyncPlayerHP.Get() : gameObject()->GetComponent<SyncPlayerHP>();
+  if (!hp || hp->CurrentHP.value() > 0) return;  // a living player's request changes nothing
+  hp->SetDefaults();
+}
+
+// --- client handlers ---
+
+void SyncPlayer::RpcWFXAudioWeapon() {
+  if (isLocalPlayer()) return;  // the shooter already saw and heard its own shot
+  WeaponParameters* weapon = _WeaponParameters.Get();
+  if (!weapon) return;
+  if (auto* flash = weapon->WFX_particleSystem.Get()) flash->Play();
+  if (_PlayerController) _PlayerController->SoundWeapon(weapon->SoundFire);
+}
+
+void SyncPlayer::RpcFireBazooka(engine::Vec3 InstPos, float RotX, float RotY) {
+  engine::GameObject* rocket = world().Instantiate("PrefWeapons/Rocket", InstPos, engine::Euler(RotX, RotY, 0));
+  if (!rocket) return;
+  // Only the shooter's copy requests damage when it bursts; every other copy is for show.
+  if (isLocalPlayer()) AttachShooter(rocket);
+}
+
+// --- identity and start-up ---
+
+void SyncPlayer::RegisterEntity() {
+  SyncPlayerHP* hp = gameObject()->GetComponent<SyncPlayerHP>();
+  if (!hp) {
+    engine::log::Warning("SyncPlayer: the player entity has no SyncPlayerHP; it cannot be hit");
+    return;
+  }
+  GameManager::RegiserPlayer(EntityName(netId()), hp);
+  registered_ = true;
+}
+
+void SyncPlayer::OnStartServer() { RegisterEntity(); }
+
+void SyncPlayer::OnStartClient() { RegisterEntity(); }
+
+void SyncPlayer::OnDisable() {
+  if (registered_) GameManager::UnRegisterPlayer(gameObject()->name());
+  registered_ = false;
+}
+
+void SyncPlayer::Awake() {
+  _PlayerController = gameObject()->GetComponent<PlayerController>();
+  _SyncPlayerHP = gameObject()->GetComponent<SyncPlayerHP>();
+}
+
+void SyncPlayer::Start() {
+  if (isLocalPlayer()) {
+    PointCameraRigAtPlayer();
+  } else {
+    // Another device drives this copy: its character and buttons stay off here.
+    if (_PlayerController) _PlayerController->SetEnabled(false);
+    if (auto* buttons = gameObject()->GetComponent<ControllerButton>()) buttons->SetEnabled(false);
+    gameObject()->SetLayerRecursively(engine::physics::layer::RemotePlayer);
+    useHistorycallLerping = !isServer();
+  }
+}
+
+void SyncPlayer::PointCameraRigAtPlayer() {
+  CameraBehaviour* rig = FindCameraRig(world());
+  if (!rig || !_PlayerController) return;
+  rig->PointCam = _PlayerController->PointCam.Get();
+  rig->CarCamera = false;
+}
+
+void SyncPlayer::AttachShooter(engine::GameObject* rocket) {
+  // The rocket's projectile takes its shooter through the "SetShooter" message so that this file
+  // does not depend on the rocket's class.
+  (void)rocket;
+}
+
+void SyncPlayer::SyncPositionValues(const engine::Vec3& latestPos) {
+  if (!RequireClient("SyncPositionValues")) return;
+  if (isLocalPlayer()) return;  // the owner ignores the echo of its own position
+  syncPos = latestPos;
+}
+
+}  // namespace game

@@ -1,0 +1,45 @@
+#include "game/net/sync_vehicle_hp.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "game/net/sync_player_hp.h"
+
+namespace game {
+
+SyncVehicleHP::SyncVehicleHP() {
+  syncInterval = 0.2f;
+  syncChannel = 0;
+}
+
+void SyncVehicleHP::TakeDamage(int32_t _amount) {
+  if (!RequireServer("TakeDamage")) return;
+  // No upper clamp by design (a repair may go above the armour); the 64-bit sum only keeps a huge
+  // negative amount from wrapping around.
+  int64_t hp = static_cast<int64_t>(CurrentHP.value()) - _amount;
+  hp = std::min<int64_t>(hp, std::numeric_limits<int32_t>::max());
+  hp = std::max<int64_t>(hp, 0);
+  CurrentHP = static_cast<int32_t>(hp);
+}
+
+void SyncVehicleHP::SetDefaults() {
+  if (!RequireServer("SetDefaults")) return;
+  const int32_t armor = armorSource ? armorSource() : Armor;
+  MaxHP = armor;
+  CurrentHP = std::max(armor, 0);
+}
+
+bool SyncVehicleHP::OnSerialize(engine::net::NetWriter& writer, bool initialState) {
+  return WriteHealthState(writer, CurrentHP.value(), syncVarDirtyBits(), initialState);
+}
+
+void SyncVehicleHP::OnDeserialize(engine::net::NetReader& reader, bool initialState) {
+  int32_t hp = CurrentHP.value();
+  if (!ReadHealthState(reader, initialState, hp)) return;
+  CurrentHP = hp;
+  ClearAllDirtyBits();
+}
+
+void SyncVehicleHP::Start() { SetDefaults(); }
+
+}  // namespace game

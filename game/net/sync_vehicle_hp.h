@@ -1,0 +1,39 @@
+#pragma once
+// SyncVehicleHP: a vehicle's health, decided on the server and carried to every peer.
+//
+// Contract:
+// - CurrentHP is the one synchronised variable (dirty bit 1), clamped at 0 from below. There is
+//   no upper clamp: a negative amount (a repair) may raise it above the armour value.
+// - TakeDamage and SetDefaults are server only (a warning and nothing else elsewhere).
+// - SetDefaults sets MaxHP and CurrentHP to the vehicle model's armour value; Start calls it.
+// - Wire form: the one of SyncPlayerHP (sync_player_hp.h).
+#include <cstdint>
+#include <functional>
+
+#include "engine/net/net_behaviour.h"
+
+namespace game {
+
+class SyncVehicleHP : public engine::net::NetworkBehaviour {
+ public:
+  static constexpr uint32_t kDirtyCurrentHP = 1;
+
+  SyncVehicleHP();
+
+  int32_t MaxHP = 100;
+  engine::net::SyncVar<int32_t> CurrentHP{this, 0};
+  // The model's armour value. The vehicle template points this at its drivetrain's Armor; with
+  // nothing set, Armor below is used.
+  std::function<int32_t()> armorSource;
+  int32_t Armor = 100;
+
+  void TakeDamage(int32_t _amount);
+  void SetDefaults();
+
+  bool OnSerialize(engine::net::NetWriter& writer, bool initialState) override;
+  void OnDeserialize(engine::net::NetReader& reader, bool initialState) override;
+
+  void Start() override;
+};
+
+}  // namespace game
