@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  game::Game game;  // outlives the world: components save preferences while they are destroyed
   engine::World world(seed);
   engine::App app(world, appOpt);
   if (!opt.headless) {
@@ -64,7 +65,7 @@ int main(int argc, char** argv) {
       engine::log::Warning("could not open a window: running headless");
     }
   }
-  if (!game::InstallGame(world, app, opt)) return 1;
+  if (!game.Install(world, app, opt)) return 1;
 
   g_app = &app;
   std::signal(SIGINT, OnSignal);

@@ -1,12 +1,18 @@
 #pragma once
-// Puts the whole game into a World: engine systems, content, the network manager and the game's
-// script actions and dump sections. The program (apps/game) parses the command line into
-// GameOptions and calls InstallGame once before App::Run.
+// Game: puts the whole game into a World: settings, the saved preferences, engine systems,
+// content, the network manager and the game's script actions and dump sections. The program
+// (apps/game) parses the command line into GameOptions and calls Install once before App::Run.
+// A Game must outlive its World (components save preferences while they are destroyed), so the
+// program declares it first.
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "engine/settings/settings.h"
 
 namespace engine {
 class App;
+class PrefsStore;
 class World;
 }  // namespace engine
 
@@ -25,7 +31,19 @@ struct GameOptions {
   int maxPlayers = 0;           // 0: the built-in default
 };
 
-// Returns false (after logging why) when the game cannot start, e.g. an unusable data dir.
-bool InstallGame(engine::World& world, engine::App& app, const GameOptions& options);
+class Game {
+ public:
+  Game();
+  ~Game();
+  // Returns false (after logging why) when the game cannot start.
+  bool Install(engine::World& world, engine::App& app, const GameOptions& options);
+
+  const engine::Settings& settings() const { return settings_; }
+  engine::PrefsStore* prefs() const { return prefs_.get(); }
+
+ private:
+  engine::Settings settings_;
+  std::unique_ptr<engine::PrefsStore> prefs_;
+};
 
 }  // namespace game

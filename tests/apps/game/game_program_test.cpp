@@ -44,6 +44,23 @@ TEST(GameProgram, HeadlessScriptWritesADumpAndExitsZero) {
   EXPECT_TRUE(d["objects"].is_array());
 }
 
+TEST(GameProgram, ScriptedSavedKeysAreDumpedAndKeptForTheNextRun) {
+  TempDir dir;
+  fs::path first = dir.path / "first.json", second = dir.path / "second.json";
+  fs::path dump = dir.path / "d.json";
+  std::ofstream(first) << R"({"steps": [{"at": 0, "prefs": {"playerMoney": 1500, "NamePlayer": "Red"}},
+                                        {"at": 0.1, "quit": true}]})";
+  std::ofstream(second) << R"({"steps": [{"at": 0.1, "dump": ")" << dump.string() << R"("}, {"at": 0.2, "quit": true}]})";
+  std::string data = " --headless --data-dir " + dir.path.string();
+  ASSERT_EQ(RunGame(data + " --script " + first.string()), 0);
+  ASSERT_EQ(RunGame(data + " --script " + second.string()), 0);
+  std::ifstream in(dump);
+  ASSERT_TRUE(in);
+  nlohmann::json d = nlohmann::json::parse(in);
+  EXPECT_EQ(d["prefs"]["playerMoney"], 1500);
+  EXPECT_EQ(d["prefs"]["NamePlayer"], "Red");
+}
+
 TEST(GameProgram, MalformedScriptExitsNonZero) {
   TempDir dir;
   fs::path script = dir.path / "bad.json";

@@ -1,0 +1,12 @@
+#pragma once
+// The game's own script actions and dump sections (docs/automation.md).
+namespace engine {
+class App;
+}
+
+namespace game {
+
+// {"prefs": {...}} and the "prefs" dump section (every saved key).
+void InstallPrefsAutomation(engine::App& app);
+
+}  // namespace game
