@@ -1,0 +1,69 @@
+#include "engine/ui/dropdown.h"
+
+#include "engine/core/game_object.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+
+namespace engine {
+
+void Dropdown::Set(int index, bool notify) {
+  int n = static_cast<int>(options.size());
+  int v = n == 0 ? 0 : ClampInt(index, 0, n - 1);
+  bool changed = v != value_;
+  value_ = v;
+  RefreshShownValue();
+  if (changed && notify) onValueChanged.Invoke(value_);
+}
+
+void Dropdown::SetValue(int index) { Set(index, true); }
+void Dropdown::SetValueWithoutNotify(int index) { Set(index, false); }
+
+void Dropdown::AddOptions(const std::vector<std::string>& texts) {
+  for (const auto& t : texts) options.push_back({t, {}});
+  RefreshShownValue();
+}
+
+void Dropdown::ClearOptions() {
+  options.clear();
+  value_ = 0;
+  expanded_ = false;
+  RefreshShownValue();
+}
+
+void Dropdown::RefreshShownValue() {
+  Text* t = captionText.Get();
+  if (!t) return;
+  t->text = (value_ >= 0 && value_ < static_cast<int>(options.size())) ? options[value_].text : std::string();
+}
+
+void Dropdown::Show() {
+  if (IsInteractable() && !options.empty()) expanded_ = true;
+}
+
+Rect Dropdown::OptionScreenRect(int index) const {
+  UiLayout l = ComputeUiLayout(gameObject());
+  float f = l.canvas ? l.canvas->scaleFactor() : 1.0f;
+  Rect own = l.canvasRect().Scaled(f);
+  float h = itemHeight > 0 ? itemHeight * l.scale.y * f : own.height;
+  return {own.x, own.y + own.height + h * static_cast<float>(index), own.width, h};
+}
+
+int Dropdown::OptionAt(Vec2 p) const {
+  if (!expanded_) return -1;
+  for (int i = 0; i < static_cast<int>(options.size()); ++i) {
+    if (OptionScreenRect(i).Contains(p)) return i;
+  }
+  return -1;
+}
+
+void Dropdown::OnPointerClick(const PointerEvent&) {
+  if (!IsInteractable()) return;
+  if (expanded_) {
+    Hide();
+  } else {
+    Show();
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,34 @@
+#pragma once
+// Questions about the whole UI of a world, shared by the renderer, the event system and dumps.
+//   DrawList      every drawn graphic of every root canvas, in draw order (first = bottom)
+//   Raycast       the topmost graphic that takes the pointer at a screen point
+//   FindUiObject  an active object by name that carries a component of type T
+#include <string_view>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/math/math.h"
+
+namespace engine {
+
+class Canvas;
+class Graphic;
+
+// Root canvases in draw order: by sortingOrder, then creation order.
+std::vector<Canvas*> RootCanvases(const World& world);
+// Screen-space and world-space canvases alike; the renderer separates them by renderMode.
+std::vector<Graphic*> DrawList(const World& world);
+// Topmost screen-space graphic under the point, or nullptr.
+Graphic* Raycast(const World& world, Vec2 screenPoint);
+
+template <class T>
+T* FindUiObject(const World& world, std::string_view name) {
+  for (const auto& o : world.AllObjects()) {
+    if (o->destroyPending() || !o->activeInHierarchy() || o->name() != name) continue;
+    if (T* t = o->GetComponent<T>()) return t;
+  }
+  return nullptr;
+}
+
+}  // namespace engine
