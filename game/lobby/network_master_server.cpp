@@ -243,28 +243,27 @@ void NetworkMasterServer::OnServerListHosts(NetMessage& msg) {
 
 const engine::net::NetWriter& NetworkMasterServer::ListBody() {
   if (listBodyValid_) return listBody_;
-  listBody_.Clear();
-  listBody_.WriteUInt16(0);  // the count, patched below
-  engine::net::NetWriter room;
+  // The hosts that fit one message body, in list order; a list too long for one reply is cut
+  // (with a warning) rather than left unanswerable.
   size_t count = 0;
+  size_t bytes = 2;
+  engine::net::NetWriter room;
   for (const dataHost& e : hostList) {
     room.Clear();
     e.host.Serialize(room);
-    if (count == 0xFFFF || listBody_.Size() + room.Size() > engine::net::kMaxMessageBody) {
+    if (count == 0xFFFF || bytes + room.Size() > engine::net::kMaxMessageBody) {
       engine::log::Warning("Host list reply holds the first " + std::to_string(count) + " of " +
                            std::to_string(hostList.size()) + " hosts: a message body is at most " +
                            std::to_string(engine::net::kMaxMessageBody) + " bytes");
       break;
     }
-    listBody_.WriteBytes(room.Data());
+    bytes += room.Size();
     ++count;
   }
-  // Rewrite with the real count in front (the body is small; a copy is cheaper than a second pass).
-  engine::net::NetWriter body;
-  body.Reserve(listBody_.Size());
-  body.WriteUInt16(static_cast<uint16_t>(count));
-  body.WriteBytes(listBody_.Data().subspan(2));
-  listBody_ = std::move(body);
+  listBody_.Clear();
+  listBody_.Reserve(bytes);
+  listBody_.WriteUInt16(static_cast<uint16_t>(count));
+  for (size_t i = 0; i < count; ++i) hostList[i].host.Serialize(listBody_);
   listBodyValid_ = true;
   return listBody_;
 }

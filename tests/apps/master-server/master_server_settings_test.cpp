@@ -1,0 +1,79 @@
+// The master-server program's settings and its terminal hygiene.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "apps/master-server/settings.h"
+#include "apps/master-server/terminal_view.h"
+
+namespace app {
+namespace {
+
+TEST(MasterServerSettings, DefaultsFileThenCommandLine) {
+  std::string error;
+  auto defaults = ParseSettings({}, error);
+  ASSERT_TRUE(defaults);
+  EXPECT_EQ(defaults->port, kDefaultMasterServerPort);
+  EXPECT_EQ(defaults->bindAddress, "0.0.0.0");
+
+  MasterServerSettings s;
+  ASSERT_TRUE(ApplySettingsJson(R"({"port": 25000, "bindAddress": "127.0.0.1", "hostCheckDelaySeconds": 2})", s, error))
+      << error;
+  EXPECT_EQ(s.port, 25000);
+  EXPECT_EQ(s.bindAddress, "127.0.0.1");
+  EXPECT_FLOAT_EQ(s.hostCheckDelaySeconds, 2.0f);
+  EXPECT_FLOAT_EQ(s.hostCheckIntervalSeconds, 3600.0f);
+
+  auto cli = ParseSettings({"--port", "0", "--bind", "127.0.0.2"}, error);
+  ASSERT_TRUE(cli);
+  EXPECT_EQ(cli->port, 0);
+  EXPECT_EQ(cli->bindAddress, "127.0.0.2");
+}
+
+TEST(MasterServerSettings, BadInputSaysWhatToFix) {
+  struct Case {
+    std::string json;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"not json", "not a JSON object"},
+      {"[1, 2]", "not a JSON object"},
+      {R"({"port": "24500"})", "\"port\" must be a number"},
+      {R"({"port": 70000})", "\"port\" must be from 0 to 65535"},
+      {R"({"bindAddress": 7})", "\"bindAddress\" must be a string"},
+      {R"({"frameMilliseconds": -1})", "\"frameMilliseconds\" must be from 0"},
+  };
+  for (const Case& c : cases) {
+    MasterServerSettings s;
+    std::string error;
+    EXPECT_FALSE(ApplySettingsJson(c.json, s, error)) << c.json;
+    EXPECT_NE(error.find(c.says), std::string::npos) << c.json << " -> " << error;
+  }
+  std::string error;
+  EXPECT_FALSE(ParseSettings({"--port", "-1"}, error));
+  EXPECT_FALSE(ParseSettings({"--port", "12ab"}, error));
+  EXPECT_FALSE(ParseSettings({"--bogus"}, error));
+}
+
+TEST(SanitizeForTerminal, ControlCharactersFromTheNetworkAreShownAsQuestionMarks) {
+  struct Case {
+    std::string in;
+    bool keepNewlines;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"Москва 1", false, "Москва 1"},
+      {"\x1b[2Jevil", false, "?[2Jevil"},
+      {"bell\a", false, "bell?"},
+      {"two\nlines", false, "two?lines"},
+      {"two\nlines", true, "two\nlines"},
+      {"csi\xC2\x9B" "31m", false, "csi?31m"},
+      {"del\x7F", false, "del?"},
+      {"\xC2\xA9 kept", false, "\xC2\xA9 kept"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SanitizeForTerminal(c.in, c.keepNewlines), c.out) << c.in;
+}
+
+}  // namespace
+}  // namespace app
