@@ -5,6 +5,7 @@
 #include "engine/core/world.h"
 #include "engine/prefs/data_dir.h"
 #include "engine/prefs/prefs_store.h"
+#include "engine/ui/event_system.h"
 #include "game/boot/script_actions.h"
 #include "game/content/content.h"
 #include "game/foundation/player_prefs.h"
@@ -26,7 +27,9 @@ bool Game::Install(engine::World& world, engine::App& app, const GameOptions& op
   prefs_ = engine::PrefsStore::Open(dir, prefsOptions);
   PlayerPrefs::Bind(prefs_.get());
 
+  engine::EventSystem::Install(world);
   InstallPrefsAutomation(app);
+  InstallUiAutomation(app);
   RegisterScenes(world);
   return true;
 }

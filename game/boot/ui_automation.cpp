@@ -1,0 +1,82 @@
+#include <nlohmann/json.hpp>
+
+#include "engine/app/app.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
+#include "game/boot/script_actions.h"
+
+namespace game {
+
+using nlohmann::json;
+
+namespace {
+
+bool NamedStep(const json& step, const char* key, std::string* name) {
+  if (!step[key].is_string()) return false;
+  *name = step[key].get<std::string>();
+  return true;
+}
+
+void Missing(const std::string& action, const std::string& name) {
+  engine::log::Warning("script: " + action + ": no active UI object named \"" + name + "\" that takes it");
+}
+
+}  // namespace
+
+void InstallUiAutomation(engine::App& app) {
+  auto& script = app.script();
+  auto simple = [&script](const char* action, bool (engine::EventSystem::*fn)(std::string_view)) {
+    script.RegisterAction(action, [action, fn](engine::World& w, const json& s) {
+      std::string name;
+      if (!NamedStep(s, action, &name)) return false;
+      bool ok = (engine::EventSystem::Install(w).*fn)(name);
+      if (!ok) Missing(action, name);
+      return ok;
+    });
+  };
+  simple("press", &engine::EventSystem::Press);
+  simple("hold", &engine::EventSystem::Hold);
+  simple("release", &engine::EventSystem::Release);
+  script.RegisterAction("type", [](engine::World& w, const json& s) {
+    std::string name;
+    if (!NamedStep(s, "type", &name) || !s["text"].is_string()) return false;
+    bool ok = engine::EventSystem::Install(w).SetText(name, s["text"].get<std::string>());
+    if (!ok) Missing("type", name);
+    return ok;
+  });
+  script.RegisterAction("joystick", [](engine::World& w, const json& s) {
+    std::string name;
+    if (!NamedStep(s, "joystick", &name)) return false;
+    engine::Vec2 d{s.value("x", 0.0f), s.value("y", 0.0f)};
+    bool ok = engine::EventSystem::Install(w).SetJoystick(name, d);
+    if (!ok) Missing("joystick", name);
+    return ok;
+  });
+  script.RegisterAction("slider", [](engine::World& w, const json& s) {
+    std::string name;
+    if (!NamedStep(s, "slider", &name) || !s["value"].is_number()) return false;
+    bool ok = engine::EventSystem::Install(w).SetSliderValue(name, s["value"].get<float>());
+    if (!ok) Missing("slider", name);
+    return ok;
+  });
+  script.RegisterAction("select", [](engine::World& w, const json& s) {
+    std::string name;
+    if (!NamedStep(s, "select", &name) || !s["index"].is_number_integer()) return false;
+    bool ok = engine::EventSystem::Install(w).SelectOption(name, s["index"].get<int>());
+    if (!ok) Missing("select", name);
+    return ok;
+  });
+
+  // Every text element by object name (plain text, colour tags removed) and every slider's value.
+  app.dumper().AddSection("ui", [](engine::World& w) {
+    json texts = json::object(), sliders = json::object();
+    for (engine::Text* t : w.FindObjectsOfType<engine::Text>()) texts[t->gameObject()->name()] = t->plainText();
+    for (engine::Slider* s : w.FindObjectsOfType<engine::Slider>()) sliders[s->gameObject()->name()] = s->value();
+    return json{{"texts", texts}, {"sliders", sliders}};
+  });
+}
+
+}  // namespace game
