@@ -207,6 +207,10 @@ void NetClient::SetLinkConditions(const LinkConditions& conditions, MsClock cloc
   transport_->SetConditions(conditions, std::move(clock));
 }
 
+void NetClient::InjectPacket(std::span<const uint8_t> packet, int channel) {
+  if (state_ == State::Connected && !local_) Dispatch(channel, packet, true);
+}
+
 void NetClient::SetClock(MsClock clock) { clock_ = clock ? std::move(clock) : SteadyMsClock(); }
 
 uint64_t NetClient::WireBytesSent() const { return transport_->WireBytesSent(); }

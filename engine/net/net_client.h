@@ -70,6 +70,9 @@ class NetClient {
   void Disconnect();
 
   void SetLinkConditions(const LinkConditions& conditions, MsClock clock = {});
+  // Feeds bytes to the handlers as if they had arrived from the server in one packet (fuzzing,
+  // tests). Ignored unless connected.
+  void InjectPacket(std::span<const uint8_t> packet, int channel = 0);
   // The clock that times the connect attempts.
   void SetClock(MsClock clock);
   uint64_t WireBytesSent() const;

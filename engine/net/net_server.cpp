@@ -258,6 +258,10 @@ void NetServer::SetLinkConditions(const LinkConditions& conditions, MsClock cloc
   transport_->SetConditions(conditions, std::move(clock));
 }
 
+void NetServer::InjectPacket(int connectionId, std::span<const uint8_t> packet, int channel) {
+  if (active_ && conns_.count(connectionId)) Dispatch(connectionId, channel, packet, true);
+}
+
 uint64_t NetServer::WireBytesSent() const { return transport_->WireBytesSent(); }
 
 }  // namespace engine::net

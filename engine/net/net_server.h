@@ -76,6 +76,9 @@ class NetServer {
 
   // Test option: loss, delay and reordering on this server's unreliable channels.
   void SetLinkConditions(const LinkConditions& conditions, MsClock clock = {});
+  // Feeds bytes to the handlers as if connection connectionId had sent them in one packet
+  // (fuzzing, tests). Ignored for an unknown connection.
+  void InjectPacket(int connectionId, std::span<const uint8_t> packet, int channel = 0);
   // Bytes ENet has put on the wire (headers included) since Listen.
   uint64_t WireBytesSent() const;
 
