@@ -186,8 +186,8 @@ void PhysicsWorld::Impl::ApplyBodyFlags(uint32_t slot) {
   btRigidBody* rb = b.rb;
   int flags = rb->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
   if (b.kinematic) {
+    rb->setMassProps(0, btVector3(0, 0, 0));  // (this marks it static; kinematic is what we mean)
     rb->setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
-    rb->setMassProps(0, btVector3(0, 0, 0));
     rb->setActivationState(DISABLE_DEACTIVATION);
   } else {
     rb->setCollisionFlags(flags);
@@ -209,6 +209,7 @@ void PhysicsWorld::Impl::AddBodyObject(uint32_t slot) {
   bool hasColliders = std::any_of(b.children.begin(), b.children.end(), [](uint32_t c) { return c != UINT32_MAX; });
   int group = hasColliders ? int(b.mask) : 0;
   int mask = hasColliders ? -1 : 0;
+  ApplyBodyFlags(slot);  // Bullet files the body as static or moving when it is added
   world->addRigidBody(b.rb, group, mask);
   ApplyBodyFlags(slot);  // addRigidBody resets the gravity of a body
   b.inWorld = true;

@@ -10,9 +10,9 @@
 //   listeners run just before it, on the calling thread.
 // - Destroying during a step listener is deferred to the end of the step; every other call acts
 //   at once. Stale handles are ignored (getters answer zero values).
-// - Queries report at most one hit per collider. Orders are stable: sweeps and overlaps sort by
-//   distance (overlaps: centre to collider, 0 when inside), then by creation order of the
-//   colliders. A ray or sweep that starts inside a collider does not report it (a zero-travel
+// - Queries report at most one hit per collider. Orders are stable: overlaps sort by the distance
+//   from the centre to the collider's surface (0 when inside), sweeps by distance along the sweep
+//   (those they start inside first, in overlap order); ties go by creation order of the colliders. A ray or sweep that starts inside a collider does not report it (a zero-travel
 //   sweep is an overlap and does).
 // - Bad arguments (zero, negative or non-finite radius, NaN or zero direction, a non-finite
 //   point) log an error naming the call and give the empty result. Casts are clamped to
@@ -156,13 +156,15 @@ class PhysicsWorld {
   long long StepCount() const;
 
   // --- queries ---
+  // ignoreGroup: colliders of that group (non-zero) are passed through (a car's own wheels).
   std::optional<Hit> Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                              uint32_t mask = kDefaultQueryMask,
-                             Triggers triggers = Triggers::Ignore) const;
+                             Triggers triggers = Triggers::Ignore, uint32_t ignoreGroup = 0) const;
   std::optional<Hit> Linecast(glm::vec3 from, glm::vec3 to, uint32_t mask = kDefaultQueryMask,
                               Triggers triggers = Triggers::Ignore) const;
-  // Every collider the swept sphere touches, nearest first; with zero travel, every collider
-  // overlapping the sphere (distance 0, normal opposite to the direction).
+  // Every collider the swept sphere touches: first those it starts inside (distance 0, normal
+  // opposite to the direction, in overlap order: nearest surface first), then the others by
+  // distance along the sweep. With zero travel, just the overlaps.
   std::vector<Hit> SphereCastAll(glm::vec3 origin, float radius, glm::vec3 direction,
                                  float maxDistance, uint32_t mask = kDefaultQueryMask,
                                  Triggers triggers = Triggers::Ignore) const;

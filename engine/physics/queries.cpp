@@ -56,14 +56,16 @@ struct ClosestRay : btCollisionWorld::RayResultCallback {
   const PhysicsWorld::Impl& m;
   uint32_t mask;
   Triggers triggers;
+  uint32_t ignoreGroup;
   int slot = -1;
   btVector3 normal;
-  ClosestRay(const PhysicsWorld::Impl& impl, uint32_t mk, Triggers t) : m(impl), mask(mk), triggers(t) {}
+  ClosestRay(const PhysicsWorld::Impl& impl, uint32_t mk, Triggers t, uint32_t ig) : m(impl), mask(mk), triggers(t), ignoreGroup(ig) {}
   bool needsCollision(btBroadphaseProxy* p) const override { return (uint32_t(p->m_collisionFilterGroup) & mask) != 0; }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
     int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
     int s = m.ColliderSlot(r.m_collisionObject, child);
     if (s < 0 || !m.Passes(uint32_t(s), mask, triggers)) return m_closestHitFraction;
+    if (ignoreGroup != 0 && m.colliders[s].group == ignoreGroup) return m_closestHitFraction;
     if (r.m_hitFraction <= 0 && !IsMesh(r.m_collisionObject)) return m_closestHitFraction;  // starts inside
     if (r.m_hitFraction >= m_closestHitFraction && slot >= 0) return m_closestHitFraction;
     m_closestHitFraction = r.m_hitFraction;
@@ -152,12 +154,12 @@ std::vector<Hit> Overlaps(const PhysicsWorld::Impl& m, glm::vec3 centre, float r
 }  // namespace
 
 std::optional<Hit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
-                                         uint32_t mask, Triggers triggers) const {
+                                         uint32_t mask, Triggers triggers, uint32_t ignoreGroup) const {
   if (!CheckCast("Raycast", origin, direction, maxDistance, false)) return std::nullopt;
   if (!(maxDistance > 0)) return std::nullopt;
   const Impl& m = *impl_;
   btVector3 from = Bt(origin), to = Bt(origin + direction * maxDistance);
-  ClosestRay cb(m, mask, triggers);
+  ClosestRay cb(m, mask, triggers, ignoreGroup);
   m.world->rayTest(from, to, cb);
   if (cb.slot < 0) return std::nullopt;
   Hit h;
@@ -196,15 +198,17 @@ std::vector<Hit> PhysicsWorld::SphereCastAll(glm::vec3 origin, float radius, glm
     btTransform to(btQuaternion::getIdentity(), Bt(origin + direction * maxDistance));
     AllSweep cb(m, mask, triggers);
     m.world->convexSweepTest(&sphere, from, to, cb, 0);
+    std::vector<Hit> swept;
     for (auto& [slot, h] : cb.best) {
       bool already = std::any_of(hits.begin(), hits.end(), [&](const Hit& x) { return x.collider.index == uint32_t(slot); });
       if (already) continue;
       Hit out = h;
       out.distance = h.distance * maxDistance;
       m.FillHit(uint32_t(slot), out);
-      hits.push_back(out);
+      swept.push_back(out);
     }
-    SortHits(m, hits);
+    SortHits(m, swept);
+    hits.insert(hits.end(), swept.begin(), swept.end());
   }
   return hits;
 }

@@ -104,7 +104,7 @@ TEST(PhysicsQueries, SphereSweepWithZeroTravelListsOverlaps) {
   Box(w, {0, 0, 9}, {1, 1, 1}, layer::Vehicle, &tagC);
   auto hits = w.SphereCastAll({0, 0, 0}, 3, {0, 1, 0}, 0, 512);
   ASSERT_EQ(hits.size(), 2u);
-  EXPECT_EQ(hits[0].colliderOwner, &tagA);  // same distance 0: creation order
+  EXPECT_EQ(hits[0].colliderOwner, &tagA);  // surfaces 1.5 and 2 from the centre
   EXPECT_EQ(hits[1].colliderOwner, &tagB);
   EXPECT_EQ(hits[0].distance, 0.0f);
   // A real sweep along +z meets the far box at 9 - 0.5 - 3.
