@@ -1,0 +1,39 @@
+#include "engine/visual/camera.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+
+namespace engine {
+
+Mat4 Camera::ProjectionMatrix(float aspect) const {
+  float nearZ = nearClipPlane > 0.001f ? nearClipPlane : 0.001f;
+  float farZ = farClipPlane > nearZ + 0.01f ? farClipPlane : nearZ + 0.01f;
+  float fov = Clamp(fieldOfView, 1.0f, 179.0f);
+  return glm::perspective(fov * kDeg2Rad, aspect > 0 ? aspect : 1.0f, nearZ, farZ);
+}
+
+Mat4 Camera::ViewMatrix() const {
+  const Transform& t = transform();
+  Vec3 eye = t.position();
+  return glm::lookAt(eye, eye + t.forward(), t.up());
+}
+
+Camera* Camera::Main(const World& world) {
+  GameObject* o = world.MainCamera();
+  return o ? o->GetComponent<Camera>() : nullptr;
+}
+
+Camera* ActiveCamera(const World& world) {
+  Camera* best = nullptr;
+  bool bestMain = false;
+  for (Camera* c : world.FindObjectsOfType<Camera>()) {
+    bool isMain = c->gameObject()->CompareTag("MainCamera");
+    if (!best || c->depth > best->depth || (c->depth == best->depth && isMain && !bestMain)) {
+      best = c;
+      bestMain = isMain;
+    }
+  }
+  return best;
+}
+
+}  // namespace engine

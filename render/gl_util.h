@@ -1,0 +1,25 @@
+#pragma once
+// Small OpenGL helpers shared by the renderers: shader programs and the unit meshes. Only .cpp
+// files of render/ include this (it pulls in epoxy).
+#include <epoxy/gl.h>
+
+#include <string>
+
+#include "render/draw_list.h"
+
+namespace render {
+
+// Compiles and links a vertex + fragment program; 0 (and a log line) on failure.
+GLuint BuildProgram(const char* name, const char* vertexSource, const char* fragmentSource);
+
+struct MeshBuffers {
+  GLuint vao = 0, vbo = 0, ebo = 0;
+  GLsizei indexCount = 0;
+};
+// Unit meshes centred on the origin (see ShapeVisual for their axes), position + normal per vertex.
+// Each VAO also has the per-instance attributes 2..6 (model matrix, colour, unlit) bound to
+// `instanceBuffer`.
+MeshBuffers BuildMesh(Mesh mesh, GLuint instanceBuffer);
+void DestroyMesh(MeshBuffers& m);
+
+}  // namespace render

@@ -1,0 +1,357 @@
+#include "render/scene_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/visual/render_settings.h"
+#include "render/gl_util.h"
+
+namespace render {
+
+using namespace engine;
+
+namespace {
+
+const char* kShapeVS = R"(#version 330 core
+layout(location=0) in vec3 aPos;
+layout(location=1) in vec3 aNormal;
+layout(location=2) in vec4 iM0;
+layout(location=3) in vec4 iM1;
+layout(location=4) in vec4 iM2;
+layout(location=5) in vec4 iM3;
+layout(location=6) in vec4 iColor;
+layout(location=7) in float iUnlit;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+out vec3 vNormal; out vec3 vWorld; out vec4 vColor; out vec4 vLight; out float vUnlit;
+void main() {
+  mat4 m = mat4(iM0, iM1, iM2, iM3);
+  vec4 w = m * vec4(aPos, 1.0);
+  vWorld = w.xyz;
+  vNormal = transpose(inverse(mat3(m))) * aNormal;
+  vColor = iColor; vUnlit = iUnlit;
+  vLight = uLightViewProj * w;
+  gl_Position = uViewProj * w;
+})";
+
+const char* kShapeFS = R"(#version 330 core
+in vec3 vNormal; in vec3 vWorld; in vec4 vColor; in vec4 vLight; in float vUnlit;
+uniform vec3 uSunDir; uniform vec3 uSunColor; uniform vec3 uAmbient; uniform vec3 uGround;
+uniform sampler2DShadow uShadowMap; uniform int uShadowMode; uniform float uShadowStrength;
+uniform float uTexel;
+uniform vec3 uEye; uniform vec3 uFogColor; uniform float uFogStart; uniform float uFogEnd;
+uniform int uFog;
+out vec4 fragColor;
+float Shadow(vec3 n) {
+  if (uShadowMode == 0) return 1.0;
+  vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  float bias = max(0.0025 * (1.0 - dot(n, -uSunDir)), 0.0006);
+  p.z -= bias;
+  float lit;
+  if (uShadowMode == 1) {
+    lit = texture(uShadowMap, p);
+  } else {
+    lit = 0.0;
+    for (int x = -1; x <= 1; ++x)
+      for (int y = -1; y <= 1; ++y) lit += texture(uShadowMap, p + vec3(x, y, 0) * uTexel * 1.5);
+    lit /= 9.0;
+  }
+  return mix(1.0, lit, uShadowStrength);
+}
+void main() {
+  vec3 base = vColor.rgb;
+  vec3 c;
+  if (vUnlit > 0.5) {
+    c = base;
+  } else {
+    vec3 n = normalize(vNormal);
+    float diffuse = max(dot(n, -uSunDir), 0.0);
+    vec3 hemi = mix(uGround, uAmbient, n.y * 0.5 + 0.5);
+    c = base * (hemi + uSunColor * diffuse * Shadow(n));
+  }
+  if (uFog != 0) {
+    float d = distance(vWorld, uEye);
+    c = mix(c, uFogColor, clamp((d - uFogStart) / max(uFogEnd - uFogStart, 0.001), 0.0, 1.0));
+  }
+  fragColor = vec4(c, vColor.a);
+})";
+
+const char* kDepthVS = R"(#version 330 core
+layout(location=0) in vec3 aPos;
+layout(location=2) in vec4 iM0;
+layout(location=3) in vec4 iM1;
+layout(location=4) in vec4 iM2;
+layout(location=5) in vec4 iM3;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0); })";
+
+const char* kDepthFS = R"(#version 330 core
+void main() {})";
+
+const char* kSkyVS = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+  vNdc = p;
+  gl_Position = vec4(p, 1.0, 1.0);
+})";
+
+const char* kSkyFS = R"(#version 330 core
+in vec2 vNdc;
+uniform mat4 uInvViewProj; uniform vec3 uTop; uniform vec3 uHorizon; uniform vec3 uGround;
+uniform vec3 uSunDir; uniform vec3 uSunColor;
+out vec4 fragColor;
+void main() {
+  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec3 d = normalize(b.xyz / b.w - a.xyz / a.w);
+  vec3 c = d.y >= 0.0 ? mix(uHorizon, uTop, pow(d.y, 0.6)) : mix(uHorizon, uGround, min(1.0, -d.y * 4.0));
+  float s = max(dot(d, -uSunDir), 0.0);
+  c += uSunColor * (pow(s, 600.0) * 2.0 + pow(s, 12.0) * 0.15);
+  fragColor = vec4(c, 1.0);
+})";
+
+const char* kEffectVS = R"(#version 330 core
+layout(location=0) in vec3 aPos;
+layout(location=1) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec4 vColor; out vec3 vWorld;
+void main() { vColor = aColor; vWorld = aPos; gl_Position = uViewProj * vec4(aPos, 1.0); })";
+
+const char* kEffectFS = R"(#version 330 core
+in vec4 vColor; in vec3 vWorld;
+uniform vec3 uEye; uniform vec3 uFogColor; uniform float uFogStart; uniform float uFogEnd; uniform int uFog;
+out vec4 fragColor;
+void main() {
+  vec3 c = vColor.rgb;
+  if (uFog != 0) c = mix(c, uFogColor, clamp((distance(vWorld, uEye) - uFogStart) / max(uFogEnd - uFogStart, 0.001), 0.0, 1.0));
+  fragColor = vec4(c, vColor.a);
+})";
+
+constexpr int kShadowSize = 2048;
+
+void SetMat(GLuint p, const char* n, const Mat4& m) { glUniformMatrix4fv(glGetUniformLocation(p, n), 1, GL_FALSE, &m[0][0]); }
+void SetVec(GLuint p, const char* n, const Vec3& v) { glUniform3f(glGetUniformLocation(p, n), v.x, v.y, v.z); }
+void SetF(GLuint p, const char* n, float v) { glUniform1f(glGetUniformLocation(p, n), v); }
+void SetI(GLuint p, const char* n, int v) { glUniform1i(glGetUniformLocation(p, n), v); }
+
+}  // namespace
+
+struct SceneRenderer::Impl {
+  GLuint shapeProg = 0, depthProg = 0, skyProg = 0, effectProg = 0;
+  GLuint instanceBuffer = 0, effectVao = 0, effectVbo = 0, emptyVao = 0;
+  GLuint shadowFbo = 0, shadowTex = 0;
+  MeshBuffers meshes[kMeshCount];
+  bool ok = false;
+
+  Impl() {
+    shapeProg = BuildProgram("shape", kShapeVS, kShapeFS);
+    depthProg = BuildProgram("depth", kDepthVS, kDepthFS);
+    skyProg = BuildProgram("sky", kSkyVS, kSkyFS);
+    effectProg = BuildProgram("effect", kEffectVS, kEffectFS);
+    ok = shapeProg && depthProg && skyProg && effectProg;
+    glGenBuffers(1, &instanceBuffer);
+    for (int i = 0; i < kMeshCount; ++i) meshes[i] = BuildMesh(Mesh(i), instanceBuffer);
+
+    glGenVertexArrays(1, &effectVao);
+    glGenBuffers(1, &effectVbo);
+    glBindVertexArray(effectVao);
+    glBindBuffer(GL_ARRAY_BUFFER, effectVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(EffectVertex), (void*)0);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(EffectVertex), (void*)offsetof(EffectVertex, color));
+    glGenVertexArrays(1, &emptyVao);
+    glBindVertexArray(0);
+
+    glGenTextures(1, &shadowTex);
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      log::Error("render: the shadow map framebuffer is incomplete; shadows are off");
+      glDeleteFramebuffers(1, &shadowFbo);
+      shadowFbo = 0;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+
+  ~Impl() {
+    for (auto& m : meshes) DestroyMesh(m);
+    for (GLuint p : {shapeProg, depthProg, skyProg, effectProg}) {
+      if (p) glDeleteProgram(p);
+    }
+    glDeleteBuffers(1, &instanceBuffer);
+    glDeleteBuffers(1, &effectVbo);
+    glDeleteVertexArrays(1, &effectVao);
+    glDeleteVertexArrays(1, &emptyVao);
+    glDeleteTextures(1, &shadowTex);
+    if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+  }
+
+  size_t DrawInstances(Mesh mesh, const Instance* data, size_t count) {
+    if (count == 0) return 0;
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count * sizeof(Instance)), data, GL_STREAM_DRAW);
+    const MeshBuffers& m = meshes[int(mesh)];
+    glBindVertexArray(m.vao);
+    glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(count));
+    return 1;
+  }
+
+  // An orthographic box along the sun that covers the shadow distance in front of the eye. Its
+  // centre snaps to whole shadow-map texels so shadows do not shimmer as the camera moves.
+  Mat4 LightViewProj(const DrawList& list, float shadowDistance) const {
+    Vec3 dir = SafeNormalize(list.sun.direction);
+    if (Magnitude(dir) < 0.5f) dir = Vec3(0, -1, 0);
+    float radius = shadowDistance * 0.75f;
+    Vec3 center = list.view.eye + list.view.forward * (shadowDistance * 0.5f);
+    Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    Mat4 view = glm::lookAt(Vec3(0), dir, up);
+    Vec4 c = view * Vec4(center, 1);
+    float texel = 2 * radius / kShadowSize;
+    c.x = std::floor(c.x / texel) * texel;
+    c.y = std::floor(c.y / texel) * texel;
+    Mat4 proj = glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, -c.z - 300, -c.z + 300);
+    return proj * view;
+  }
+};
+
+SceneRenderer::SceneRenderer() : impl_(std::make_unique<Impl>()) {}
+SceneRenderer::~SceneRenderer() = default;
+bool SceneRenderer::ok() const { return impl_->ok; }
+
+FrameStats SceneRenderer::Draw(const DrawList& list, const RenderSettings& rs, int width, int height) {
+  Impl& d = *impl_;
+  FrameStats st;
+  if (!d.ok) return st;
+  GLint target = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+
+  const Mat4 viewProj = list.view.projection * list.view.view;
+  const float farClip = list.view.farClip;
+  const float shadowDistance = std::min(rs.shadowDistance, farClip);
+  const bool shadows = list.sun.present && list.sun.shadowMode > 0 && d.shadowFbo;
+  const Mat4 lightViewProj = d.LightViewProj(list, shadowDistance);
+  const Vec3 sunDir = list.sun.present ? SafeNormalize(list.sun.direction) : SafeNormalize(Vec3(0.3f, -1, 0.4f));
+  const Vec3 sunColor = list.sun.present ? list.sun.color * list.sun.intensity : Vec3(0.0f);
+
+  // 1. Shadow map.
+  if (shadows) {
+    glBindFramebuffer(GL_FRAMEBUFFER, d.shadowFbo);
+    glViewport(0, 0, kShadowSize, kShadowSize);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    glUseProgram(d.depthProg);
+    SetMat(d.depthProg, "uLightViewProj", lightViewProj);
+    for (int m = 0; m < kMeshCount; ++m) {
+      st.drawCalls += d.DrawInstances(Mesh(m), list.casters[size_t(m)].data(), list.casters[size_t(m)].size());
+      st.shadowCasters += list.casters[size_t(m)].size();
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
+  }
+
+  glViewport(0, 0, width, height);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_TRUE);
+  glClearColor(rs.skyHorizonColor.x, rs.skyHorizonColor.y, rs.skyHorizonColor.z, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  // 2. Sky, behind everything.
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glUseProgram(d.skyProg);
+  SetMat(d.skyProg, "uInvViewProj", glm::inverse(viewProj));
+  SetVec(d.skyProg, "uTop", rs.skyTopColor);
+  SetVec(d.skyProg, "uHorizon", rs.skyHorizonColor);
+  SetVec(d.skyProg, "uGround", rs.groundColor);
+  SetVec(d.skyProg, "uSunDir", sunDir);
+  SetVec(d.skyProg, "uSunColor", sunColor);
+  glBindVertexArray(d.emptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++st.drawCalls;
+
+  // 3. Opaque shapes.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CCW);
+  glUseProgram(d.shapeProg);
+  SetMat(d.shapeProg, "uViewProj", viewProj);
+  SetMat(d.shapeProg, "uLightViewProj", lightViewProj);
+  SetVec(d.shapeProg, "uSunDir", sunDir);
+  SetVec(d.shapeProg, "uSunColor", sunColor);
+  SetVec(d.shapeProg, "uAmbient", rs.ambientColor);
+  SetVec(d.shapeProg, "uGround", rs.ambientColor * 0.55f);
+  SetI(d.shapeProg, "uShadowMode", shadows ? list.sun.shadowMode : 0);
+  SetF(d.shapeProg, "uShadowStrength", list.sun.shadowStrength);
+  SetF(d.shapeProg, "uTexel", 1.0f / kShadowSize);
+  SetVec(d.shapeProg, "uEye", list.view.eye);
+  SetVec(d.shapeProg, "uFogColor", rs.fogColor);
+  SetF(d.shapeProg, "uFogStart", farClip * rs.fogStartFraction);
+  SetF(d.shapeProg, "uFogEnd", farClip);
+  SetI(d.shapeProg, "uFog", rs.fog ? 1 : 0);
+  SetI(d.shapeProg, "uShadowMap", 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, d.shadowTex);
+  for (int m = 0; m < kMeshCount; ++m) {
+    // Quads are seen from below too (a road seen from under a bridge is rare; a flat sign is not).
+    if (Mesh(m) == Mesh::Quad) glDisable(GL_CULL_FACE);
+    st.drawCalls += d.DrawInstances(Mesh(m), list.opaque[size_t(m)].data(), list.opaque[size_t(m)].size());
+    st.instances += list.opaque[size_t(m)].size();
+    glEnable(GL_CULL_FACE);
+  }
+
+  // 4. See-through shapes, far to near, one by one (the order matters more than the calls).
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  for (const SeeThrough& s : list.seeThrough) {
+    st.drawCalls += d.DrawInstances(s.mesh, &s.instance, 1);
+    ++st.instances;
+  }
+
+  // 5. Effects: trails, particles, skid marks.
+  if (!list.effects.empty()) {
+    glDisable(GL_CULL_FACE);
+    glUseProgram(d.effectProg);
+    SetMat(d.effectProg, "uViewProj", viewProj);
+    SetVec(d.effectProg, "uEye", list.view.eye);
+    SetVec(d.effectProg, "uFogColor", rs.fogColor);
+    SetF(d.effectProg, "uFogStart", farClip * rs.fogStartFraction);
+    SetF(d.effectProg, "uFogEnd", farClip);
+    SetI(d.effectProg, "uFog", rs.fog ? 1 : 0);
+    glBindVertexArray(d.effectVao);
+    glBindBuffer(GL_ARRAY_BUFFER, d.effectVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.effects.size() * sizeof(EffectVertex)), list.effects.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(list.effects.size()));
+    ++st.drawCalls;
+  }
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(0);
+  glUseProgram(0);
+  return st;
+}
+
+}  // namespace render

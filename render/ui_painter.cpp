@@ -1,0 +1,280 @@
+#include "render/ui_painter.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "engine/core/world.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/joystick.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/selectable.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_query.h"
+
+namespace render {
+
+using namespace engine;
+
+namespace {
+
+ImU32 Col(const Color& c, float alpha = 1) {
+  return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, Clamp01(c.a * alpha)));
+}
+ImU32 Col(const Vec4& c) { return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, Clamp01(c.a))); }
+
+bool RoundSprite(const Image& img) {
+  std::string n = img.sprite.name;
+  std::transform(n.begin(), n.end(), n.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });
+  for (const char* w : {"circle", "round", "knob", "ring", "disc", "joystick"}) {
+    if (n.find(w) != std::string::npos) return true;
+  }
+  return img.gameObject()->GetComponent<Joystick>() != nullptr;
+}
+
+// Where a rectangle of a world-space canvas lands on screen: its corners projected, boxed.
+struct WorldCanvasMap {
+  Mat4 viewProj;
+  float width, height;
+  std::optional<Rect> Map(const Canvas& canvas, const Rect& r, float* pixelsPerUnit) const {
+    Vec2 ref = canvas.referenceResolution;
+    float k = canvas.worldUnitsPerReferenceUnit;
+    const Transform& t = canvas.transform();
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (int i = 0; i < 4; ++i) {
+      float ux = (i & 1) ? r.x + r.width : r.x, uy = (i & 2) ? r.y + r.height : r.y;
+      Vec3 local((ux - ref.x * 0.5f) * k, (ref.y * 0.5f - uy) * k, 0);
+      Vec4 c = viewProj * Vec4(t.TransformPoint(local), 1);
+      if (c.w <= 0.05f) return std::nullopt;
+      float sx = (c.x / c.w * 0.5f + 0.5f) * width, sy = (0.5f - c.y / c.w * 0.5f) * height;
+      x0 = std::min(x0, sx); x1 = std::max(x1, sx); y0 = std::min(y0, sy); y1 = std::max(y1, sy);
+    }
+    if (pixelsPerUnit) *pixelsPerUnit = r.height > 0 ? (y1 - y0) / r.height : 0;
+    return Rect{x0, y0, x1 - x0, y1 - y0};
+  }
+};
+
+struct Piece {
+  std::string text;
+  ImU32 color;
+  ImFont* font;
+  float size;
+  float x, width;
+};
+struct Line {
+  std::vector<Piece> pieces;
+  float width = 0, height = 0;
+};
+
+void PaintText(const Text& t, const Rect& r, float scale, const UiFonts& fonts, ImDrawList* dl, float alpha) {
+  Color base = t.drawColor();
+  bool boldAll = t.fontStyle == Text::Style::Bold || t.fontStyle == Text::Style::BoldItalic;
+  float baseSize = std::max(1.0f, t.fontSize * scale);
+  std::vector<Line> lines(1);
+  float maxWidth = t.wrap ? std::max(1.0f, r.width) : 1e9f;
+  for (const TextRun& run : t.runs()) {
+    ImFont* font = (run.bold || boldAll) && fonts.bold ? fonts.bold : fonts.regular;
+    float size = run.size ? std::max(1.0f, *run.size * scale) : baseSize;
+    ImU32 color = Col(run.color ? run.color->WithAlpha(run.color->a * base.a) : base, alpha);
+    size_t i = 0;
+    const std::string& s = run.text;
+    while (i < s.size()) {
+      if (s[i] == '\n') {
+        lines.emplace_back();
+        ++i;
+        continue;
+      }
+      // A word with the spaces that follow it.
+      size_t j = i;
+      while (j < s.size() && s[j] != ' ' && s[j] != '\n') ++j;
+      while (j < s.size() && s[j] == ' ') ++j;
+      std::string word = s.substr(i, j - i);
+      float w = font->CalcTextSizeA(size, 1e9f, 0, word.c_str()).x;
+      Line* line = &lines.back();
+      if (line->width > 0 && line->width + w > maxWidth) {
+        // Trailing spaces do not count against the width.
+        lines.emplace_back();
+        line = &lines.back();
+      }
+      line->pieces.push_back({word, color, font, size, line->width, w});
+      line->width += w;
+      line->height = std::max(line->height, size);
+      i = j;
+    }
+  }
+  float total = 0;
+  for (Line& l : lines) {
+    if (l.height == 0) l.height = baseSize;
+    l.height *= t.lineSpacing;
+    total += l.height;
+  }
+  int align = int(t.alignment);
+  int col = align % 3, row = align / 3;
+  float y = r.y + (row == 0 ? 0 : row == 1 ? (r.height - total) * 0.5f : r.height - total);
+  for (const Line& l : lines) {
+    float x = r.x + (col == 0 ? 0 : col == 1 ? (r.width - l.width) * 0.5f : r.width - l.width);
+    for (const Piece& p : l.pieces) {
+      dl->AddText(p.font, p.size, ImVec2(std::round(x + p.x), std::round(y + (l.height - p.size))),
+                  p.color, p.text.c_str());
+    }
+    y += l.height;
+  }
+}
+
+void PaintFill(const Image& img, const Rect& r, ImU32 color, bool round, ImDrawList* dl) {
+  float f = img.fillAmount();
+  if (f <= 0) return;
+  ImVec2 a(r.x, r.y), b(r.x + r.width, r.y + r.height);
+  switch (img.fillMethod) {
+    case Image::FillMethod::Horizontal:
+      if (img.fillOrigin == 1) a.x = b.x - r.width * f; else b.x = a.x + r.width * f;
+      dl->AddRectFilled(a, b, color, 0);
+      return;
+    case Image::FillMethod::Vertical:
+      if (img.fillOrigin == 1) b.y = a.y + r.height * f; else a.y = b.y - r.height * f;
+      dl->AddRectFilled(a, b, color, 0);
+      return;
+    default: break;
+  }
+  float sweep = img.fillMethod == Image::FillMethod::Radial90    ? kPi * 0.5f
+                : img.fillMethod == Image::FillMethod::Radial180 ? kPi
+                                                                 : 2 * kPi;
+  // Screen angles (y down): 0 right, pi/2 bottom. Origins: 0 bottom, 1 right, 2 top, 3 left.
+  const float origins[4] = {kPi * 0.5f, 0, -kPi * 0.5f, kPi};
+  float start = origins[std::clamp(img.fillOrigin, 0, 3)];
+  float end = start + (img.fillClockwise ? 1 : -1) * sweep * f;
+  ImVec2 c((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f);
+  float radius = (round ? std::min(r.width, r.height) : std::max(r.width, r.height)) * 0.5f;
+  if (!round) dl->PushClipRect(a, b, true);
+  dl->PathLineTo(c);
+  dl->PathArcTo(c, radius * (round ? 1.0f : 1.5f), start, end, 48);
+  dl->PathFillConvex(color);
+  if (!round) dl->PopClipRect();
+}
+
+void PaintImage(const Image& img, const Rect& r, ImDrawList* dl, float alpha) {
+  Color c = img.drawColor();
+  bool pressed = false;
+  if (auto* sel = img.gameObject()->GetComponent<Selectable>()) pressed = sel->pressed() && sel->IsInteractable();
+  if (pressed) c = Color(c.r * 0.75f, c.g * 0.75f, c.b * 0.75f, c.a);
+  ImU32 color = Col(c, alpha);
+  bool round = RoundSprite(img);
+  if (img.type == Image::Type::Filled) {
+    PaintFill(img, r, color, round, dl);
+    return;
+  }
+  ImVec2 a(r.x, r.y), b(r.x + r.width, r.y + r.height);
+  if (round) {
+    dl->AddCircleFilled(ImVec2((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f), std::min(r.width, r.height) * 0.5f, color, 40);
+  } else {
+    float rounding = img.sprite.empty() ? 0 : std::min(8.0f, std::min(r.width, r.height) * 0.25f);
+    dl->AddRectFilled(a, b, color, rounding);
+  }
+}
+
+// What a control adds over its own picture.
+void PaintControl(const GameObject* o, const Rect& r, float scale, ImDrawList* dl, float alpha) {
+  if (auto* s = o->GetComponent<Slider>()) {
+    float t = Clamp01(s->normalizedValue());
+    bool vertical = s->direction == Slider::Direction::BottomToTop || s->direction == Slider::Direction::TopToBottom;
+    bool reversed = s->direction == Slider::Direction::RightToLeft || s->direction == Slider::Direction::TopToBottom;
+    ImVec2 a(r.x, r.y), b(r.x + r.width, r.y + r.height);
+    ImVec2 handle;
+    if (!vertical) {
+      float cy = (a.y + b.y) * 0.5f, h = std::max(2.0f, r.height * 0.35f);
+      float x = reversed ? b.x - r.width * t : a.x + r.width * t;
+      dl->AddRectFilled(ImVec2(reversed ? x : a.x, cy - h * 0.5f), ImVec2(reversed ? b.x : x, cy + h * 0.5f),
+                        Col(Color(0.35f, 0.65f, 1.0f, 1), alpha), h * 0.5f);
+      handle = ImVec2(x, cy);
+    } else {
+      float cx = (a.x + b.x) * 0.5f, w = std::max(2.0f, r.width * 0.35f);
+      float y = reversed ? a.y + r.height * t : b.y - r.height * t;
+      dl->AddRectFilled(ImVec2(cx - w * 0.5f, reversed ? a.y : y), ImVec2(cx + w * 0.5f, reversed ? y : b.y),
+                        Col(Color(0.35f, 0.65f, 1.0f, 1), alpha), w * 0.5f);
+      handle = ImVec2(cx, y);
+    }
+    float hr = std::max(4.0f, std::min(r.width, r.height) * 0.5f);
+    dl->AddCircleFilled(handle, hr, Col(kColorWhite, alpha), 24);
+    dl->AddCircle(handle, hr, Col(Color(0, 0, 0, 0.4f), alpha), 24, 1.5f);
+  }
+  if (auto* j = o->GetComponent<Joystick>()) {
+    Vec2 off = j->handleOffset() * scale;
+    float knob = std::min(r.width, r.height) * 0.22f;
+    ImVec2 c(r.x + r.width * 0.5f + off.x, r.y + r.height * 0.5f + off.y);
+    dl->AddCircleFilled(c, knob, Col(Color(1, 1, 1, 0.75f), alpha), 32);
+    dl->AddCircle(c, knob, Col(Color(0, 0, 0, 0.35f), alpha), 32, 2);
+  }
+  if (auto* f = o->GetComponent<InputField>()) {
+    if (f->isFocused() && std::fmod(ImGui::GetTime(), 1.0) < 0.6) {
+      float x = r.x + 6 * scale;
+      if (Text* t = f->textComponent.Get()) {
+        Rect tr = t->screenRect();
+        ImFont* font = ImGui::GetFont();
+        x = tr.x + font->CalcTextSizeA(std::max(1.0f, t->fontSize * scale), 1e9f, 0, f->text().c_str()).x + 1;
+      }
+      dl->AddLine(ImVec2(x, r.y + r.height * 0.2f), ImVec2(x, r.y + r.height * 0.8f), Col(kColorBlack, alpha), 2);
+    }
+  }
+}
+
+void PaintPlates(const DrawList& scene, ImDrawList* dl, ImFont* font, float width, float height) {
+  Mat4 vp = scene.view.projection * scene.view.view;
+  for (const PlateItem& p : scene.plates) {
+    Vec4 c = vp * Vec4(p.worldPosition, 1);
+    if (c.w <= 0.05f) continue;
+    float sx = (c.x / c.w * 0.5f + 0.5f) * width, sy = (0.5f - c.y / c.w * 0.5f) * height;
+    float size = Clamp(height * 0.9f / std::max(1.0f, p.distance), 10, 28);
+    if (!p.text.empty()) {
+      ImVec2 ts = font->CalcTextSizeA(size, 1e9f, 0, p.text.c_str());
+      dl->AddText(font, size, ImVec2(sx - ts.x * 0.5f + 1, sy - ts.y + 1), Col(Vec4(0, 0, 0, p.textColor.a * 0.7f)), p.text.c_str());
+      dl->AddText(font, size, ImVec2(sx - ts.x * 0.5f, sy - ts.y), Col(p.textColor), p.text.c_str());
+    }
+    if (p.fill >= 0) {
+      float w = size * 3, h = std::max(3.0f, size * 0.25f);
+      ImVec2 a(sx - w * 0.5f, sy + 2), b(sx + w * 0.5f, sy + 2 + h);
+      dl->AddRectFilled(a, b, Col(p.barBackColor));
+      dl->AddRectFilled(a, ImVec2(a.x + w * Clamp01(p.fill), b.y), Col(p.barColor));
+    }
+  }
+}
+
+}  // namespace
+
+void UiPainter::Paint(const World& world, const DrawList& scene, ImDrawList* dl, float width, float height) {
+  if (!fonts_.regular) fonts_.regular = ImGui::GetFont();
+  PaintPlates(scene, dl, fonts_.regular, width, height);
+  WorldCanvasMap map{scene.view.projection * scene.view.view, width, height};
+  for (Graphic* g : engine::DrawList(world)) {
+    Canvas* canvas = g->canvas();
+    if (!canvas) continue;
+    Rect r;
+    float scale = canvas->scaleFactor();
+    if (canvas->renderMode == Canvas::RenderMode::WorldSpace) {
+      Rect ref = ComputeUiLayout(g->gameObject()).canvasRect();
+      auto mapped = map.Map(*canvas, ref, &scale);
+      if (!mapped) continue;
+      r = *mapped;
+    } else {
+      r = g->screenRect();
+    }
+    std::optional<Rect> clip = canvas->renderMode == Canvas::RenderMode::WorldSpace ? std::nullopt : g->screenClip();
+    if (clip) {
+      if (clip->width <= 0 || clip->height <= 0) continue;
+      dl->PushClipRect(ImVec2(clip->x, clip->y), ImVec2(clip->x + clip->width, clip->y + clip->height), true);
+    }
+    if (auto* t = dynamic_cast<Text*>(g)) {
+      PaintText(*t, r, scale, fonts_, dl, 1);
+    } else if (auto* img = dynamic_cast<Image*>(g)) {
+      PaintImage(*img, r, dl, 1);
+    }
+    PaintControl(g->gameObject(), r, scale, dl, g->drawColor().a);
+    if (clip) dl->PopClipRect();
+  }
+}
+
+}  // namespace render

@@ -1,0 +1,349 @@
+#include "render/window_frontend.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+
+#include <chrono>
+#include <filesystem>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/visual/render_settings.h"
+#include "render/draw_list.h"
+#include "render/key_names.h"
+#include "render/png_writer.h"
+#include "render/scene_renderer.h"
+#include "render/sound_output.h"
+#include "render/ui_painter.h"
+
+namespace render {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+const char* kFontPaths[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                            "/usr/share/fonts/TTF/DejaVuSans.ttf"};
+const char* kBoldFontPaths[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+                                "/usr/share/fonts/TTF/DejaVuSans-Bold.ttf"};
+
+ImFont* LoadFont(ImGuiIO& io, const char* const* paths, size_t n) {
+  static const ImWchar ranges[] = {0x0020, 0x00FF, 0x0400, 0x052F, 0x2010, 0x205E, 0};
+  for (size_t i = 0; i < n; ++i) {
+    if (std::filesystem::exists(paths[i])) return io.Fonts->AddFontFromFileTTF(paths[i], 32.0f, nullptr, ranges);
+  }
+  return nullptr;
+}
+
+class SdlWindow final : public WindowFrontend {
+ public:
+  ~SdlWindow() override {
+    if (gl_) {
+      SDL_GL_MakeCurrent(window_, gl_);
+      scene_.reset();
+      if (imgui_) {
+        ImGui::SetCurrentContext(imgui_);
+        ImGui_ImplOpenGL3_Shutdown();
+        ImGui::DestroyContext(imgui_);
+      }
+      DestroyTarget();
+      SDL_GL_DeleteContext(gl_);
+    }
+    sound_.reset();
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  bool Open(const WindowOptions& o) {
+    options_ = o;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      engine::log::Warning(std::string("window: no display (") + SDL_GetError() + "); running without a window");
+      return false;
+    }
+    videoUp_ = true;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
+    if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+    if (!window_) {
+      engine::log::Warning(std::string("window: could not open a window (") + SDL_GetError() + ")");
+      return false;
+    }
+    gl_ = SDL_GL_CreateContext(window_);
+    if (!gl_) {
+      engine::log::Warning(std::string("window: no OpenGL 3.3 core context (") + SDL_GetError() + ")");
+      return false;
+    }
+    SDL_GL_MakeCurrent(window_, gl_);
+    SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
+    if (epoxy_gl_version() < 33) {
+      engine::log::Warning("window: OpenGL " + std::to_string(epoxy_gl_version()) + " is below 3.3");
+      return false;
+    }
+    scene_ = std::make_unique<SceneRenderer>();
+    if (!scene_->ok()) return false;
+
+    IMGUI_CHECKVERSION();
+    imgui_ = ImGui::CreateContext();
+    ImGui::SetCurrentContext(imgui_);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    UiFonts fonts;
+    fonts.regular = LoadFont(io, kFontPaths, std::size(kFontPaths));
+    fonts.bold = LoadFont(io, kBoldFontPaths, std::size(kBoldFontPaths));
+    if (!fonts.regular) fonts.regular = io.Fonts->AddFontDefault();
+    painter_ = std::make_unique<UiPainter>(fonts);
+    if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
+      engine::log::Warning("window: the UI renderer did not start");
+      return false;
+    }
+    if (o.sound) sound_ = SoundOutput::Open();
+    SDL_ShowCursor(SDL_ENABLE);
+    return true;
+  }
+
+  bool PollEvents(engine::World& world) override {
+    engine::Input& in = world.input();
+    UpdateSizes();
+    in.SetScreenSize({float(drawW_), float(drawH_)});
+    ApplyCursorLock(in.cursorLocked());
+    float sx = winW_ > 0 ? float(drawW_) / float(winW_) : 1, sy = winH_ > 0 ? float(drawH_) / float(winH_) : 1;
+    bool open = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      switch (e.type) {
+        case SDL_QUIT: open = false; break;
+        case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseAll(in);
+          break;
+        case SDL_KEYDOWN:
+          if (!e.key.repeat) {
+            std::string k = KeyNameForScancode(e.key.keysym.scancode);
+            if (!k.empty()) in.Press(k);
+          }
+          break;
+        case SDL_KEYUP: {
+          std::string k = KeyNameForScancode(e.key.keysym.scancode);
+          if (!k.empty()) in.Release(k);
+          break;
+        }
+        case SDL_TEXTINPUT: typed_ += e.text.text; break;
+        case SDL_MOUSEMOTION:
+          if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // touches are reported as touches
+          if (locked_) in.AddPointerDelta({float(e.motion.xrel) * sx, float(e.motion.yrel) * sy});
+          else in.MovePointer({float(e.motion.x) * sx, float(e.motion.y) * sy});
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+          if (e.button.which == SDL_TOUCH_MOUSEID) break;
+          if (!locked_) in.MovePointer({float(e.button.x) * sx, float(e.button.y) * sy});
+          std::string k = KeyNameForMouseButton(e.button.button);
+          if (k.empty()) break;
+          if (e.type == SDL_MOUSEBUTTONDOWN) in.Press(k); else in.Release(k);
+          break;
+        }
+        case SDL_MOUSEWHEEL: wheel_ += float(e.wheel.y); break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: Touch(e, in); break;
+        default: break;
+      }
+    }
+    PublishTouches(in);
+    return open;
+  }
+
+  void Render(engine::World& world) override {
+    auto t0 = Clock::now();
+    SDL_GL_MakeCurrent(window_, gl_);
+    ImGui::SetCurrentContext(imgui_);
+    UpdateSizes();
+    EnsureTarget(drawW_, drawH_);
+    float aspect = drawH_ > 0 ? float(drawW_) / float(drawH_) : 1;
+    Gather(world, aspect, list_);
+    auto t1 = Clock::now();
+
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    FrameStats st = scene_->Draw(list_, engine::RenderSettings::Get(world), drawW_, drawH_);
+    auto t2 = Clock::now();
+
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(float(drawW_), float(drawH_));
+    io.DisplayFramebufferScale = ImVec2(1, 1);
+    io.DeltaTime = std::max(1e-4f, world.time().deltaTime);
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui::NewFrame();
+    painter_->Paint(world, list_, ImGui::GetBackgroundDrawList(), float(drawW_), float(drawH_));
+    ImGui::Render();
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+
+    // Show it: copy to the window and swap.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, drawW_, drawH_, 0, 0, drawW_, drawH_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (measure_) glFinish();
+    auto t3 = Clock::now();
+    SDL_GL_SwapWindow(window_);
+    hasFrame_ = true;
+    if (sound_) sound_->Update(world);
+
+    timings_.gatherMs = Ms(t0, t1);
+    timings_.sceneMs = Ms(t1, t2);
+    timings_.uiMs = Ms(t2, t3);
+    timings_.totalMs = Ms(t0, t3);
+    timings_.instances = st.instances;
+    timings_.drawCalls = st.drawCalls;
+    timings_.shadowCasters = st.shadowCasters;
+  }
+
+  bool Screenshot(const std::string& path) override {
+    if (!hasFrame_) {
+      engine::log::Warning("screenshot: no frame drawn yet; nothing written to " + path);
+      return false;
+    }
+    SDL_GL_MakeCurrent(window_, gl_);
+    std::vector<unsigned char> pixels(size_t(targetW_) * size_t(targetH_) * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, targetW_, targetH_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    return WritePng(path, targetW_, targetH_, std::move(pixels), /*bottomUp=*/true);
+  }
+
+  void SetMeasure(bool on) override { measure_ = on; }
+  RenderTimings lastTimings() const override { return timings_; }
+  int drawableWidth() const override { return drawW_; }
+  int drawableHeight() const override { return drawH_; }
+
+ private:
+  void UpdateSizes() {
+    SDL_GetWindowSize(window_, &winW_, &winH_);
+    SDL_GL_GetDrawableSize(window_, &drawW_, &drawH_);
+    if (drawW_ <= 0 || drawH_ <= 0) {
+      drawW_ = std::max(1, winW_);
+      drawH_ = std::max(1, winH_);
+    }
+  }
+
+  void ApplyCursorLock(bool locked) {
+    if (locked == locked_) return;
+    locked_ = locked;
+    SDL_SetRelativeMouseMode(locked ? SDL_TRUE : SDL_FALSE);
+    SDL_ShowCursor(locked ? SDL_DISABLE : SDL_ENABLE);
+  }
+
+  // Losing focus drops every held key, so a key released in another window never sticks.
+  void ReleaseAll(engine::Input& in) {
+    for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
+      std::string k = KeyNameForScancode(sc);
+      if (!k.empty() && in.GetKey(k)) in.Release(k);
+    }
+    for (const char* m : {"Mouse0", "Mouse1", "Mouse2"}) {
+      if (in.GetKey(m)) in.Release(m);
+    }
+  }
+
+  void Touch(const SDL_Event& e, engine::Input& in) {
+    (void)in;
+    int id = int(e.tfinger.fingerId & 0x7fffffff);
+    engine::Vec2 p(e.tfinger.x * float(drawW_), e.tfinger.y * float(drawH_));
+    for (auto& t : touches_) {
+      if (t.id != id) continue;
+      t.position = p;
+      t.phase = e.type == SDL_FINGERUP ? engine::Touch::Phase::Ended : engine::Touch::Phase::Moved;
+      return;
+    }
+    if (e.type == SDL_FINGERUP) return;
+    touches_.push_back({id, p, engine::Touch::Phase::Began});
+  }
+
+  void PublishTouches(engine::Input& in) {
+    in.SetTouches(touches_);
+    // Next frame: ended touches are gone, the others are still unless they move again.
+    std::vector<engine::Touch> next;
+    for (auto t : touches_) {
+      if (t.phase == engine::Touch::Phase::Ended) continue;
+      t.phase = engine::Touch::Phase::Stationary;
+      next.push_back(t);
+    }
+    touches_ = std::move(next);
+  }
+
+  void EnsureTarget(int w, int h) {
+    if (fbo_ && w == targetW_ && h == targetH_) return;
+    DestroyTarget();
+    targetW_ = w;
+    targetH_ = h;
+    glGenTextures(1, &color_);
+    glBindTexture(GL_TEXTURE_2D, color_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glGenRenderbuffers(1, &depth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    glGenFramebuffers(1, &fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      engine::log::Error("window: the frame target is incomplete");
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+
+  void DestroyTarget() {
+    if (fbo_) glDeleteFramebuffers(1, &fbo_);
+    if (color_) glDeleteTextures(1, &color_);
+    if (depth_) glDeleteRenderbuffers(1, &depth_);
+    fbo_ = color_ = depth_ = 0;
+  }
+
+  WindowOptions options_;
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext gl_ = nullptr;
+  ImGuiContext* imgui_ = nullptr;
+  bool videoUp_ = false;
+  std::unique_ptr<SceneRenderer> scene_;
+  std::unique_ptr<UiPainter> painter_;
+  std::unique_ptr<SoundOutput> sound_;
+  DrawList list_;
+  GLuint fbo_ = 0, color_ = 0, depth_ = 0;
+  int targetW_ = 0, targetH_ = 0;
+  int winW_ = 0, winH_ = 0, drawW_ = 0, drawH_ = 0;
+  bool locked_ = false, hasFrame_ = false, measure_ = false;
+  std::vector<engine::Touch> touches_;
+  std::string typed_;
+  float wheel_ = 0;
+  RenderTimings timings_;
+};
+
+}  // namespace
+
+std::unique_ptr<WindowFrontend> CreateWindowFrontend(const WindowOptions& options) {
+  auto w = std::make_unique<SdlWindow>();
+  if (!w->Open(options)) return nullptr;
+  return w;
+}
+
+bool DisplayAvailable() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  bool ok = SDL_GetNumVideoDisplays() > 0;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return ok;
+}
+
+}  // namespace render

@@ -1,0 +1,50 @@
+#pragma once
+// The desktop window: SDL2 with an OpenGL 3.3 core context, drawing the world's active camera view
+// (engine/visual) and its UI model (engine/ui), reading mouse, touch and keys into engine::Input,
+// and playing sounds where an audio device exists.
+//
+// Frames are drawn into an offscreen framebuffer and then copied to the window, so a screenshot is
+// exactly the last drawn frame (UI included) and a hidden window (tests) draws the same pixels.
+// Touches, the mouse and keys are reported as they come; key names follow engine/visual's
+// KeyBindings. The cursor is locked (relative mouse, hidden) while input.cursorLocked() is set by
+// the game.
+#include <memory>
+#include <string>
+
+#include "engine/app/frontend.h"
+
+namespace render {
+
+struct WindowOptions {
+  int width = 1280;
+  int height = 720;
+  std::string title = "Open City";
+  bool vsync = true;
+  bool hidden = false;      // no visible window (tests, screenshots)
+  bool sound = true;        // open an audio device if there is one
+  bool resizable = true;
+};
+
+// Timings of the last Render, for tools that measure.
+struct RenderTimings {
+  double gatherMs = 0, sceneMs = 0, uiMs = 0, totalMs = 0;  // CPU side, the GPU finished
+  size_t instances = 0, drawCalls = 0, shadowCasters = 0;
+};
+
+class WindowFrontend : public engine::Frontend {
+ public:
+  ~WindowFrontend() override = default;
+  // Waits for the GPU at the end of each Render so timings include the drawing itself.
+  virtual void SetMeasure(bool on) = 0;
+  virtual RenderTimings lastTimings() const = 0;
+  virtual int drawableWidth() const = 0;
+  virtual int drawableHeight() const = 0;
+};
+
+// nullptr (and a log line) when there is no display or no OpenGL 3.3 core context.
+std::unique_ptr<WindowFrontend> CreateWindowFrontend(const WindowOptions& options);
+
+// Whether a window can be opened at all (a display is reachable); cheap, opens nothing visible.
+bool DisplayAvailable();
+
+}  // namespace render

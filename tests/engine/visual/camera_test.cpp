@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/world.h"
+#include "engine/visual/camera.h"
+
+namespace {
+
+using namespace engine;
+
+Camera* AddCamera(World& w, const char* name, float depth, bool main) {
+  GameObject* o = w.CreateObject(name);
+  if (main) o->SetTag("MainCamera");
+  auto* c = o->AddComponent<Camera>();
+  c->depth = depth;
+  return c;
+}
+
+TEST(ActiveCamera, HighestDepthWinsThenTheMainCamera) {
+  World w;
+  EXPECT_EQ(ActiveCamera(w), nullptr);
+  Camera* other = AddCamera(w, "Other", 0, false);
+  Camera* main = AddCamera(w, "Main", 0, true);
+  EXPECT_EQ(ActiveCamera(w), main) << "equal depth: the tagged camera";
+  EXPECT_EQ(Camera::Main(w), main);
+  Camera* car = AddCamera(w, "InCar", 1, false);
+  EXPECT_EQ(ActiveCamera(w), car);
+  car->SetEnabled(false);
+  EXPECT_EQ(ActiveCamera(w), main);
+  main->gameObject()->SetActive(false);
+  EXPECT_EQ(ActiveCamera(w), other);
+}
+
+TEST(Camera, LooksAlongItsForwardAxis) {
+  World w;
+  Camera* c = AddCamera(w, "Main", 0, true);
+  c->transform().SetPosition({1, 2, 3});
+  c->transform().SetEulerAngles({0, 90, 0});  // facing +x
+  Vec4 ahead = c->ProjectionMatrix(1) * c->ViewMatrix() * Vec4(11, 2, 3, 1);
+  EXPECT_GT(ahead.w, 0);
+  EXPECT_NEAR(ahead.x / ahead.w, 0, 1e-4f);
+  EXPECT_NEAR(ahead.y / ahead.w, 0, 1e-4f);
+  Vec4 behind = c->ProjectionMatrix(1) * c->ViewMatrix() * Vec4(-9, 2, 3, 1);
+  EXPECT_LT(behind.w, 0);
+}
+
+TEST(Camera, FarClipBoundsTheDepthRange) {
+  World w;
+  Camera* c = AddCamera(w, "Main", 0, true);
+  c->farClipPlane = 50;
+  auto ndcZ = [&](float z) {
+    Vec4 p = c->ProjectionMatrix(1) * c->ViewMatrix() * Vec4(0, 0, z, 1);
+    return p.z / p.w;
+  };
+  EXPECT_LT(ndcZ(49), 1);
+  EXPECT_GT(ndcZ(51), 1);
+}
+
+}  // namespace
