@@ -9,6 +9,7 @@
 #include "engine/net/message.h"
 #include "engine/net/net_client.h"
 #include "engine/net/net_message.h"
+#include "game/lobby/lobby_config.h"
 #include "game/lobby/network_master_server.h"
 
 namespace game {
@@ -20,14 +21,7 @@ bool IsNumericIPv4(std::string_view address) {
   return inet_pton(AF_INET, text.c_str(), &parsed) == 1;
 }
 
-engine::net::ConnectionConfig NetworkMasterServer::ProbeConfig() {
-  // The game's own channel layout, so the host accepts the probe as an ordinary connection,
-  // with the lobby's patience.
-  engine::net::ConnectionConfig config = LobbyConfig();
-  config.channels = engine::net::ConnectionConfig{}.channels;
-  config.maxConnections = 1;
-  return config;
-}
+engine::net::ConnectionConfig NetworkMasterServer::ProbeConfig() { return ProbeConnectionConfig(); }
 
 void NetworkMasterServer::CheckHosts(float deltaTime) {
   if (timerCheckHost > 0) {

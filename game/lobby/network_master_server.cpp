@@ -9,6 +9,7 @@
 #include "engine/net/net_client.h"
 #include "engine/net/net_message.h"
 #include "engine/net/net_server.h"
+#include "game/lobby/lobby_config.h"
 
 namespace game {
 namespace {
@@ -36,16 +37,7 @@ NetworkMasterServer::~NetworkMasterServer() {
   if (server_) server_->Shutdown();
 }
 
-engine::net::ConnectionConfig NetworkMasterServer::LobbyConfig() {
-  engine::net::ConnectionConfig config;
-  config.channels = {engine::net::QosType::ReliableSequenced, engine::net::QosType::UnreliableSequenced};
-  config.pingTimeoutMs = 4000;
-  config.disconnectTimeoutMs = 20000;
-  config.connectAttempts = 10;
-  config.packetSize = 1470;
-  config.maxConnections = 500;
-  return config;
-}
+engine::net::ConnectionConfig NetworkMasterServer::LobbyConfig() { return LobbyConnectionConfig(); }
 
 bool NetworkMasterServer::IsListening() const { return server_ && server_->IsListening(); }
 

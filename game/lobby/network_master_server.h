@@ -93,8 +93,8 @@ class NetworkMasterServer {
   bool IsListening() const;
   const std::vector<dataHost>& HostList() const { return hostList; }
   int ConnectionCount() const;
+  // LobbyConnectionConfig() and ProbeConnectionConfig() of lobby_config.h.
   static engine::net::ConnectionConfig LobbyConfig();
-  // What the probe connects to a game host with: the game's channels, the lobby's timeouts.
   static engine::net::ConnectionConfig ProbeConfig();
 
   // Settings. A port of 0 listens on an ephemeral port, which then becomes `MasterServerPort`
