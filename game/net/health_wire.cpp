@@ -27,6 +27,10 @@ bool ReadHealthState(engine::net::NetReader& r, bool initialState, int32_t& hp) 
   }
   const uint32_t mask = r.ReadPackedUInt32();
   if (!r.Ok()) return false;
+  if (mask & ~1u) {  // a bit this form does not have: not ours, or corrupt
+    r.Fail();
+    return false;
+  }
   if (mask & 1u) {
     const uint32_t v = r.ReadPackedUInt32();
     if (!r.Ok()) return false;
