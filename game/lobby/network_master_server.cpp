@@ -1,6 +1,5 @@
 #include "game/lobby/network_master_server.h"
 
-#include <chrono>
 #include <string>
 #include <utility>
 
@@ -123,21 +122,8 @@ void NetworkMasterServer::ShowText(std::string_view text) {
   std::string line = LogStamp(localTime()) + " " + std::string(text);
   engine::log::Info(line);
   if (!TextServerInfo) return;
-  std::string& log = TextServerInfo->text;
-  log += line;
-  log += '\n';
-  ++logLines_;
-  if (eventLogLimit > 0 && logLines_ > eventLogLimit) {
-    // Drop the oldest lines in one cut so a busy log is not trimmed on every event.
-    size_t drop = logLines_ - eventLogLimit + eventLogLimit / 4;
-    size_t pos = 0;
-    for (size_t i = 0; i < drop && pos != std::string::npos; ++i) {
-      pos = log.find('\n', pos);
-      if (pos != std::string::npos) ++pos;
-    }
-    log.erase(0, pos == std::string::npos ? log.size() : pos);
-    logLines_ -= drop;
-  }
+  TextServerInfo->text += line;
+  TextServerInfo->text += '\n';
 }
 
 ConnectionRef NetworkMasterServer::RefOf(int connectionId) const {

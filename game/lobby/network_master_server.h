@@ -104,7 +104,6 @@ class NetworkMasterServer {
   float reconnectDelay = 5.0f;
   float hostCheckDelay = 60.0f;
   float hostCheckInterval = 3600.0f;
-  size_t eventLogLimit = 0;  // lines kept in TextServerInfo; 0 keeps every line
   LocalClock localTime;
 
   // Display state.
@@ -115,6 +114,8 @@ class NetworkMasterServer {
   UiObject ButtonResetServer;
   UiText StatusMasterServer;
   UiText TextTypeServerNameRoom;
+  // The event log as text, never trimmed; a long-running program leaves it absent and shows
+  // the engine log's tail instead.
   std::optional<UiText> TextServerInfo = UiText{};
 
   // Probe state.
@@ -154,7 +155,6 @@ class NetworkMasterServer {
   uint64_t nextSerial_ = 1;
   std::unordered_map<int, uint64_t> sessions_;  // live connection id -> its session
   uint64_t nextSession_ = 1;
-  size_t logLines_ = 0;
 
   engine::net::NetWriter listBody_;  // the 162 reply, rebuilt only when the list changes
   bool listBodyValid_ = false;
