@@ -104,7 +104,7 @@ int App::Run() {
       }
     }
   }
-  return 0;
+  return exitCode_;
 }
 
 }  // namespace engine

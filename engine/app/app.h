@@ -38,13 +38,18 @@ class App {
   World& world() { return world_; }
 
   // Loads the script (if any), runs its start-up steps, loads the start scene and runs frames until
-  // the script quits, the window closes, maxSeconds pass or Stop() is called. Returns the exit code:
-  // 0, or 1 when the script could not be loaded.
+  // the script quits, the window closes, maxSeconds pass, Stop() or Exit() is called. Returns the
+  // exit code: 0, 1 when the script or the first scene could not be loaded, or what Exit() gave.
   int Run();
   // Runs one frame (input, script steps due, world frame, render). Public for tests and tools.
   void Step(float dt);
   // Safe from a signal handler: the loop ends after the current frame.
   void Stop() { stop_ = true; }
+  // Ends the run after this frame with an exit code (a dedicated server that cannot listen).
+  void Exit(int code) {
+    exitCode_ = code;
+    quit_ = true;
+  }
 
  private:
   void RegisterBaseActions();
@@ -57,6 +62,7 @@ class App {
   std::atomic<bool> stop_{false};
   bool quit_ = false;
   bool tapRelease_ = false;
+  int exitCode_ = 0;
 };
 
 }  // namespace engine

@@ -6,9 +6,11 @@
 #include "engine/prefs/data_dir.h"
 #include "engine/prefs/prefs_store.h"
 #include "engine/ui/event_system.h"
+#include "game/boot/launch.h"
 #include "game/boot/script_actions.h"
 #include "game/content/content.h"
 #include "game/foundation/player_prefs.h"
+#include "game/net/manager/network_menager.h"
 
 namespace game {
 
@@ -31,6 +33,33 @@ bool Game::Install(engine::World& world, engine::App& app, const GameOptions& op
   InstallPrefsAutomation(app);
   InstallUiAutomation(app);
   RegisterScenes(world);
+  return InstallNetworkMenager(world, app, options);
+}
+
+bool Game::InstallNetworkMenager(engine::World& world, engine::App& app, const GameOptions& options) {
+  // The manager's object survives every scene load (NetworkManager::Awake marks it).
+  engine::GameObject* obj = world.CreateObject("NetMenager");
+  auto* m = obj->AddComponent<NetworkMenager>();
+  m->onlineScene = "Map";
+  m->playerPrefab = "PrefPlayer/Player";
+  m->Server = options.server;
+  // Headless, nobody can press the server panel's button: a dedicated server starts by itself.
+  m->AutomaticRegistration = options.server && (options.autoRegister || options.headless);
+  m->automaticPort = options.port > 0 ? options.port : settings_.GetInt("server.port", 23);
+  m->automaticLimit = options.maxPlayers > 0 ? options.maxPlayers : settings_.GetInt("server.maxPlayers", 50);
+  auto* launch = obj->AddComponent<Launch>();
+  launch->app = &app;
+  if (!options.offlineName.empty()) {
+    launch->mode = Launch::Mode::Offline;
+    launch->name = options.offlineName;
+  } else if (!options.connect.empty()) {
+    if (!ParseHostPort(options.connect, &launch->host, &launch->port)) {
+      engine::log::Error("--connect wants HOST:PORT, got \"" + options.connect + "\"");
+      return false;
+    }
+    launch->mode = Launch::Mode::Join;
+    launch->name = options.playerName.empty() ? std::string("Player") : options.playerName;
+  }
   return true;
 }
 

@@ -42,6 +42,8 @@ class Game {
   engine::PrefsStore* prefs() const { return prefs_.get(); }
 
  private:
+  bool InstallNetworkMenager(engine::World& world, engine::App& app, const GameOptions& options);
+
   engine::Settings settings_;
   std::unique_ptr<engine::PrefsStore> prefs_;
 };
