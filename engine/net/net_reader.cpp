@@ -4,38 +4,6 @@
 
 namespace engine::net {
 
-uint32_t NetReader::ReadPackedUInt32() {
-  if (!Need(1)) return 0;
-  const uint8_t* p = data_.data() + pos_;
-  uint8_t b = p[0];
-  if (b <= 240) {
-    pos_ += 1;
-    return b;
-  }
-  if (b <= 248) {
-    if (!Need(2)) return 0;
-    pos_ += 2;
-    return 240 + 256u * (b - 241u) + p[1];
-  }
-  if (b == 249) {
-    if (!Need(3)) return 0;
-    pos_ += 3;
-    return 2288 + 256u * p[1] + p[2];
-  }
-  if (b == 250) {
-    if (!Need(4)) return 0;
-    pos_ += 4;
-    return p[1] | (uint32_t{p[2]} << 8) | (uint32_t{p[3]} << 16);
-  }
-  if (b == 251) {
-    if (!Need(5)) return 0;
-    pos_ += 5;
-    return p[1] | (uint32_t{p[2]} << 8) | (uint32_t{p[3]} << 16) | (uint32_t{p[4]} << 24);
-  }
-  ok_ = false;
-  return 0;
-}
-
 uint16_t NetReader::ReadUInt16() {
   if (!Need(2)) return 0;
   const uint8_t* p = data_.data() + pos_;

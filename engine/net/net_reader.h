@@ -23,7 +23,23 @@ class NetReader {
   NetReader() = default;
   explicit NetReader(std::span<const uint8_t> bytes) : data_(bytes) {}
 
-  uint32_t ReadPackedUInt32();
+  uint32_t ReadPackedUInt32() {
+    size_t pos = pos_, n = data_.size();
+    if (!ok_ || pos >= n) return FailRead();
+    const uint8_t* p = data_.data() + pos;
+    uint8_t b = p[0];
+    if (b <= 240) {
+      pos_ = pos + 1;
+      return b;
+    }
+    size_t len = b <= 248 ? 2 : b == 249 ? 3 : b == 250 ? 4 : b == 251 ? 5 : 0;
+    if (len == 0 || n - pos < len) return FailRead();
+    pos_ = pos + len;
+    if (b <= 248) return 240 + 256u * (b - 241u) + p[1];
+    if (b == 249) return 2288 + 256u * p[1] + p[2];
+    uint32_t v = p[1] | (uint32_t{p[2]} << 8) | (uint32_t{p[3]} << 16);
+    return b == 250 ? v : v | (uint32_t{p[4]} << 24);
+  }
   int32_t ReadPackedInt32() { return static_cast<int32_t>(ReadPackedUInt32()); }
   uint16_t ReadUInt16();
   uint32_t ReadUInt32();
@@ -53,6 +69,11 @@ class NetReader {
       return false;
     }
     return true;
+  }
+
+  uint32_t FailRead() {
+    ok_ = false;
+    return 0;
   }
 
   std::span<const uint8_t> data_;

@@ -11,34 +11,6 @@ void NetWriter::GrowSlow(size_t n) {
   buf_.resize(cap < want ? want : cap);
 }
 
-void NetWriter::WritePackedUInt32(uint32_t v) {
-  if (v <= 240) {
-    *Grow(1) = static_cast<uint8_t>(v);
-  } else if (v <= 2287) {
-    uint8_t* p = Grow(2);
-    p[0] = static_cast<uint8_t>((v - 240) / 256 + 241);
-    p[1] = static_cast<uint8_t>((v - 240) % 256);
-  } else if (v <= 67823) {
-    uint8_t* p = Grow(3);
-    p[0] = 249;
-    p[1] = static_cast<uint8_t>((v - 2288) / 256);
-    p[2] = static_cast<uint8_t>((v - 2288) % 256);
-  } else if (v < (1u << 24)) {
-    uint8_t* p = Grow(4);
-    p[0] = 250;
-    p[1] = static_cast<uint8_t>(v);
-    p[2] = static_cast<uint8_t>(v >> 8);
-    p[3] = static_cast<uint8_t>(v >> 16);
-  } else {
-    uint8_t* p = Grow(5);
-    p[0] = 251;
-    p[1] = static_cast<uint8_t>(v);
-    p[2] = static_cast<uint8_t>(v >> 8);
-    p[3] = static_cast<uint8_t>(v >> 16);
-    p[4] = static_cast<uint8_t>(v >> 24);
-  }
-}
-
 void NetWriter::WriteUInt16(uint16_t v) {
   uint8_t* p = Grow(2);
   p[0] = static_cast<uint8_t>(v);

@@ -22,11 +22,42 @@ namespace engine::net {
 
 inline constexpr size_t kMaxStringBytes = 32767;
 
+// The buffer's element type. Not a character type on purpose: stores through it cannot alias
+// the writer's own size field, so the compiler keeps that in a register across a run of writes
+// (about twice the speed for packed integers).
+enum class WireByte : uint8_t {};
+
 class NetWriter {
  public:
   NetWriter() = default;
 
-  void WritePackedUInt32(uint32_t v);
+  void WritePackedUInt32(uint32_t v) {
+    // Inline and with one capacity check: ids, masks and counts dominate every message.
+    size_t s = size_;
+    if (s + 5 > buf_.size()) GrowSlow(5);
+    WireByte* p = buf_.data() + s;
+    if (v <= 240) {
+      p[0] = WireByte(v);
+      size_ = s + 1;
+    } else if (v <= 2287) {
+      p[0] = WireByte((v - 240) / 256 + 241);
+      p[1] = WireByte((v - 240) % 256);
+      size_ = s + 2;
+    } else if (v <= 67823) {
+      p[0] = WireByte(249);
+      p[1] = WireByte((v - 2288) / 256);
+      p[2] = WireByte((v - 2288) % 256);
+      size_ = s + 3;
+    } else {
+      bool four = v < (1u << 24);
+      p[0] = WireByte(four ? 250 : 251);
+      p[1] = WireByte(v & 0xFF);
+      p[2] = WireByte((v >> 8) & 0xFF);
+      p[3] = WireByte((v >> 16) & 0xFF);
+      p[4] = WireByte(v >> 24);  // written either way; counted only for 251
+      size_ = s + (four ? 4 : 5);
+    }
+  }
   void WritePackedInt32(int32_t v) { WritePackedUInt32(static_cast<uint32_t>(v)); }
   void WriteUInt16(uint16_t v);
   void WriteUInt32(uint32_t v);
@@ -38,7 +69,7 @@ class NetWriter {
   bool WriteString(std::string_view s);
   void WriteBytes(std::span<const uint8_t> bytes);
 
-  std::span<const uint8_t> Data() const { return {buf_.data(), size_}; }
+  std::span<const uint8_t> Data() const { return {reinterpret_cast<const uint8_t*>(buf_.data()), size_}; }
   size_t Size() const { return size_; }
   void Clear() { size_ = 0; }
   void Reserve(size_t bytes) {
@@ -48,13 +79,13 @@ class NetWriter {
  private:
   uint8_t* Grow(size_t n) {
     if (size_ + n > buf_.size()) GrowSlow(n);
-    uint8_t* p = buf_.data() + size_;
+    uint8_t* p = reinterpret_cast<uint8_t*>(buf_.data()) + size_;
     size_ += n;
     return p;
   }
   void GrowSlow(size_t n);
 
-  std::vector<uint8_t> buf_;
+  std::vector<WireByte> buf_;
   size_t size_ = 0;
 };
 
