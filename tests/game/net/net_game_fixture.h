@@ -1,0 +1,96 @@
+#pragma once
+// A game process for the networked-entity tests: one World with its NetSystem, a "Map" scene and
+// a bare player template (identity, networked player, health). Offline() starts it the way the
+// offline game does: a server without a socket and its own local client.
+#include <functional>
+#include <string>
+
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/net/net_identity.h"
+#include "engine/net/net_system.h"
+#include "game/net/game_manager.h"
+#include "game/net/sync_player.h"
+#include "game/net/sync_player_hp.h"
+#include "game/net/sync_vehicle_hp.h"
+
+namespace nettest {
+
+inline engine::net::ConnectionConfig Config() {
+  engine::net::ConnectionConfig c;
+  c.maxConnections = 4;
+  return c;
+}
+
+inline engine::GameObject* MakePlayer(engine::World& w) {
+  engine::GameObject* o = w.CreateObject("PlayerTemplate");
+  o->SetTag("Player");
+  o->AddComponent<engine::net::NetworkIdentity>();
+  o->AddComponent<game::SyncPlayer>();
+  o->AddComponent<game::SyncPlayerHP>();
+  return o;
+}
+
+inline engine::GameObject* MakeVehicle(engine::World& w) {
+  engine::GameObject* o = w.CreateObject("CarTemplate");
+  o->SetTag("Vehicle");
+  o->AddComponent<engine::net::NetworkIdentity>();
+  o->AddComponent<game::SyncVehicleHP>();
+  return o;
+}
+
+struct GameProcess {
+  engine::World world;
+  engine::net::NetSystem& net;
+
+  GameProcess() : net(engine::net::NetSystem::Of(world)) {
+    world.RegisterScene("Menu", [](engine::World&) {});
+    world.RegisterScene("Map", [](engine::World& w) { w.CreateObject("Ground"); });
+    world.resources().RegisterTemplate("Test/Player", MakePlayer);
+    world.resources().RegisterTemplate("Test/Car", MakeVehicle);
+    world.LoadSceneNow(0);
+    net.RegisterSpawnable("Test/Player");
+    net.RegisterSpawnable("Test/Car");
+    net.playerTemplate = "Test/Player";
+    net.onlineScene = "Map";
+  }
+  ~GameProcess() {
+    net.StopClient();
+    net.StopServer();
+    game::GameManager::Clear();
+  }
+
+  void Frame() { world.Frame(0.02f); }
+  bool FramesUntil(const std::function<bool()>& done, int maxFrames = 200) {
+    for (int i = 0; i < maxFrames; ++i) {
+      if (done()) return true;
+      Frame();
+    }
+    return done();
+  }
+
+  game::SyncPlayer* LocalPlayer() const {
+    for (auto* p : world.FindObjectsOfType<game::SyncPlayer>()) {
+      if (p->isLocalPlayer()) return p;
+    }
+    return nullptr;
+  }
+
+  // The offline game: host with its own client, up to its local player.
+  bool Offline() {
+    if (!net.StartServerLocal(Config())) return false;
+    Frame();
+    if (!net.StartLocalClient()) return false;
+    return FramesUntil([&] { return LocalPlayer() != nullptr; });
+  }
+
+  // Another entity of the server (a second player or a car), spawned without an owner.
+  template <class T>
+  T* SpawnOnServer(const std::string& path) {
+    engine::GameObject* o = net.SpawnTemplate(path, engine::Vec3(0), engine::Quat(1, 0, 0, 0));
+    Frame();
+    return o ? o->GetComponent<T>() : nullptr;
+  }
+};
+
+}  // namespace nettest

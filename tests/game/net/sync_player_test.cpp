@@ -1,0 +1,149 @@
+// The networked player's actions in the offline game (commands run at once on the host, remote
+// calls reach its own client) and over UDP on 127.0.0.1 from a joined client.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/core/log.h"
+#include "tests/game/net/net_game_fixture.h"
+
+namespace {
+
+using game::GameManager;
+using game::SyncPlayer;
+using game::SyncPlayerHP;
+using nettest::GameProcess;
+
+struct OfflineActions : ::testing::Test {
+  GameProcess game;
+  SyncPlayer* me = nullptr;
+  SyncPlayer* other = nullptr;
+  void SetUp() override {
+    engine::log::SetQuiet(true);
+    ASSERT_TRUE(game.Offline());
+    me = game.LocalPlayer();
+    other = game.SpawnOnServer<SyncPlayer>("Test/Player");
+    ASSERT_NE(other, nullptr);
+  }
+  void TearDown() override { engine::log::SetQuiet(false); }
+  SyncPlayerHP* HP(SyncPlayer* p) { return p->gameObject()->GetComponent<SyncPlayerHP>(); }
+};
+
+struct ShotCase {
+  const char* what;
+  bool atSelf;
+  int32_t start, damage, expected;
+};
+
+TEST_F(OfflineActions, ShotsHurtOthersAndRequestsNamingTheSenderOnlyHeal) {
+  const ShotCase cases[] = {
+      {"another player's shot", false, 100, 30, 70},
+      {"a rocket of another player", false, 100, 80, 20},
+      {"a fall or an enemy names the sender", true, 100, 30, 100},
+      {"one's own rocket", true, 100, 80, 100},
+      {"medicine at 30", true, 30, -100, 100},
+      {"medicine at full", true, 100, -100, 100},
+      {"a killing shot", false, 20, 99, 0},
+  };
+  for (const ShotCase& c : cases) {
+    HP(me)->CurrentHP = c.start;
+    SyncPlayer* shooter = c.atSelf ? me : other;
+    shooter->CallCmdPlayerShot(me->PlayerEntityName(), c.damage);
+    EXPECT_EQ(HP(me)->CurrentHP.value(), c.expected) << c.what;
+  }
+}
+
+TEST_F(OfflineActions, MedicineAndEnemyHitsNameThePlayerItself) {
+  HP(me)->CurrentHP = 30;
+  me->UseMedicine(-100);
+  EXPECT_EQ(HP(me)->CurrentHP.value(), 100);
+  EXPECT_TRUE(me->gameObject()->SendMessage("ApplyDamage", 40));  // an enemy's blow
+  EXPECT_EQ(HP(me)->CurrentHP.value(), 100);
+}
+
+TEST_F(OfflineActions, RespawnRestoresOnlyTheDead) {
+  HP(me)->CurrentHP = 5;
+  me->CallCmdRespawnPlayer();
+  EXPECT_EQ(HP(me)->CurrentHP.value(), 5);
+  HP(me)->CurrentHP = 0;
+  me->CallCmdRespawnPlayer();
+  EXPECT_EQ(HP(me)->CurrentHP.value(), 100);
+}
+
+TEST_F(OfflineActions, VehicleShotsApplyAnyAmount) {
+  auto* car = game.SpawnOnServer<game::SyncVehicleHP>("Test/Car");
+  const std::string name = "Vehicle " + std::to_string(car->netId());
+  GameManager::RegiserVehicle(name, car);
+  car->CurrentHP = 10;
+  me->CallCmdVehicleShot(name, 99999);
+  EXPECT_EQ(car->CurrentHP.value(), 0);
+  me->CallCmdVehicleShot("Vehicle 999", 5);  // unknown: nothing happens
+}
+
+TEST_F(OfflineActions, ARocketShotBuildsTheRocketOnTheShootersOwnDevice) {
+  int built = 0;
+  game.world.resources().RegisterTemplate("PrefWeapons/Rocket", [&](engine::World& w) {
+    ++built;
+    return w.CreateObject("Rocket");
+  });
+  me->CallCmdFireBazooka(engine::Vec3(1, 2, 3), 10, 90);
+  game.Frame();
+  ASSERT_EQ(built, 1);
+  engine::GameObject* rocket = game.world.Find("Rocket");
+  ASSERT_NE(rocket, nullptr);
+  EXPECT_NEAR(engine::Distance(rocket->transform().position(), engine::Vec3(1, 2, 3)), 0, 1e-5f);
+  const engine::Vec3 e = rocket->transform().eulerAngles();
+  EXPECT_NEAR(e.x, 10, 1e-3f);
+  EXPECT_NEAR(e.y, 90, 1e-3f);
+}
+
+TEST(SyncPlayerSending, CommandsWhereNoClientRunsAreRefusedWithTheirName) {
+  GameProcess server;
+  engine::log::SetQuiet(true);
+  ASSERT_TRUE(server.net.StartServerLocal(nettest::Config()));
+  server.Frame();
+  auto* p = server.SpawnOnServer<SyncPlayer>("Test/Player");
+  engine::log::Capture log;
+  p->CallCmdPlayerShot(p->PlayerEntityName(), 10);
+  p->CallCmdRespawnPlayer();
+  EXPECT_TRUE(log.Contains("Command function CmdPlayerShot called on server."));
+  EXPECT_TRUE(log.Contains("Command function CmdRespawnPlayer called on server."));
+  engine::log::SetQuiet(false);
+}
+
+// A joined client over UDP: its medicine request travels as a real command and the healed value
+// comes back in the health delta.
+TEST(SyncPlayerOverUdp, MedicineFromAJoinedClientHealsOnTheServerAndComesBack) {
+  engine::log::SetQuiet(true);
+  GameProcess server, client;
+  ASSERT_TRUE(server.net.StartServer(0, nettest::Config(), "127.0.0.1"));
+  server.Frame();
+  ASSERT_TRUE(client.net.StartClient("127.0.0.1", server.net.server().Port(), nettest::Config()));
+  auto both = [&] {
+    server.Frame();
+    client.Frame();
+  };
+  auto pump = [&](const std::function<bool()>& done) {
+    for (int i = 0; i < 2000 && !done(); ++i) {
+      both();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+  };
+  ASSERT_TRUE(pump([&] { return client.LocalPlayer() != nullptr; }));
+  SyncPlayer* mine = client.LocalPlayer();
+  SyncPlayerHP* serverHP = GameManager::GetPlayerHP(mine->PlayerEntityName());
+  ASSERT_NE(serverHP, nullptr);
+  // Both processes share this test's registry; the server's copy registered first.
+  ASSERT_TRUE(serverHP->isServer());
+  serverHP->CurrentHP = 30;
+  SyncPlayerHP* clientHP = mine->gameObject()->GetComponent<SyncPlayerHP>();
+  ASSERT_TRUE(pump([&] { return clientHP->CurrentHP.value() == 30; }));
+  mine->UseMedicine(-100);
+  ASSERT_TRUE(pump([&] { return clientHP->CurrentHP.value() == 100; }));
+  EXPECT_EQ(serverHP->CurrentHP.value(), 100);
+  engine::log::SetQuiet(false);
+}
+
+}  // namespace
