@@ -61,10 +61,11 @@ double RawEnet(size_t size, int count) {
 }
 
 // Messages per second handled by a NetServer handler, sent by a NetClient.
-double Stack(size_t size, int count) {
+double Stack(size_t size, int count, bool onePerPacket) {
   ConnectionConfig cfg;
   cfg.maxConnections = 4;
   cfg.packetSize = 1400;
+  cfg.batchMessages = !onePerPacket;
   NetServer server;
   NetClient client;
   if (!server.Listen(0, cfg, "127.0.0.1") || !client.Connect("127.0.0.1", server.Port(), cfg)) return 0;
@@ -91,14 +92,19 @@ void BM_StackVsRawEnet(benchmark::State& state) {
   engine::log::SetQuiet(true);
   size_t size = static_cast<size_t>(state.range(0));
   const int count = 200000;
-  double stack = 0, raw = 0;
+  double stack = 0, single = 0, raw = 0;
   for (auto _ : state) {
     raw = RawEnet(size, count);
-    stack = Stack(size, count);
+    stack = Stack(size, count, false);
+    single = Stack(size, count, true);
   }
   state.counters["raw_enet_pkts_per_s"] = raw;
   state.counters["stack_msgs_per_s"] = stack;
   state.counters["ratio"] = raw > 0 ? stack / raw : 0;
+  // The same stack made to send every message as its own packet: what the framing, dispatch
+  // and handler cost on top of ENet when nothing is batched.
+  state.counters["stack_unbatched_msgs_per_s"] = single;
+  state.counters["ratio_unbatched"] = raw > 0 ? single / raw : 0;
   state.SetLabel(std::to_string(size) + "-byte messages vs packets");
 }
 BENCHMARK(BM_StackVsRawEnet)->Arg(16)->Arg(64)->Arg(256)->Iterations(1)->Unit(benchmark::kMillisecond);

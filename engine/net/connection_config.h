@@ -28,6 +28,8 @@ struct ConnectionConfig {
   uint32_t connectAttempts = 10;
   uint32_t packetSize = 1400;
   int maxConnections = 16;
+  // false: every message goes out as its own ENet packet (measurements, one-message peers).
+  bool batchMessages = true;
 };
 
 inline bool IsReliable(QosType q) { return q == QosType::ReliableSequenced || q == QosType::Reliable; }

@@ -258,6 +258,12 @@ bool EnetTransport::Queue(uint32_t peer, int channel, uint16_t type, std::span<c
   uint32_t index = peer * static_cast<uint32_t>(m.Channels()) + static_cast<uint32_t>(channel);
   auto& b = m.batch[index];
   size_t need = kMessageHeaderBytes + body.size();
+  if (!m.config.batchMessages) {
+    std::vector<uint8_t> one;
+    one.reserve(need);
+    AppendMessage(one, type, body);
+    return m.SendConditioned(peer, channel, one.data(), one.size());
+  }
   if (!b.empty() && b.size() + need > m.budget) m.FlushBatch(index);
   if (b.empty()) m.dirty.push_back(index);
   AppendMessage(b, type, body);
