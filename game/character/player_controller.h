@@ -128,6 +128,9 @@ class PlayerController : public engine::Component {
   engine::Ref<engine::Joystick> MoveJoystick;
   engine::Ref<engine::Joystick> RotationJoystick;
 
+  static constexpr int kLeftHand = 0;   // IK goals of the hands
+  static constexpr int kRightHand = 1;
+
   // --- operations (see the .cpp files for the steps) ---
   void ImageEnemyTarget_null(int id);
   void PlayFootStepAudio(int id);
@@ -220,8 +223,6 @@ class PlayerController : public engine::Component {
   bool SourcePlaying(engine::AudioSource* source) const;
   void PlayOneShotOn(engine::AudioSource* source, const std::string& clip);
 
-  static constexpr int kLeftHand = 0;
-  static constexpr int kRightHand = 1;
   void AnimIKPosition(int goal, const engine::Vec3& position, float weight);
   void AnimIKRotation(int goal, const engine::Quat& rotation, float weight);
   void AnimLookAt(const engine::Vec3& position, float weight);

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "engine/anim/animator.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "game/character/player_controller.h"
@@ -32,11 +33,15 @@ V Read(const M& m, const char* name, V fallback) {
 
 void PlayerController::FindAnimatorAndAudio() {
   if (!animMirror_) animMirror_ = std::make_shared<AnimMirror>();
+  if (!animator) animator = gameObject()->GetComponentInChildren<engine::Animator>(true);
 }
 
+// Every write goes to the mirror and, when there is one, to the animator; reads come from the
+// mirror (the animator stores parameters as written, so both agree).
 void PlayerController::AnimSetFloat(const char* name, float v) {
   if (!animMirror_) animMirror_ = std::make_shared<AnimMirror>();
   animMirror_->floats[name] = v;
+  if (engine::Animator* a = animator.Get()) a->SetFloat(name, v);
 }
 
 float PlayerController::AnimGetFloat(const char* name) const {
@@ -53,6 +58,7 @@ void PlayerController::AnimDampFloat(const char* name, float target, float dampT
 void PlayerController::AnimSetInt(const char* name, int v) {
   if (!animMirror_) animMirror_ = std::make_shared<AnimMirror>();
   animMirror_->ints[name] = v;
+  if (engine::Animator* a = animator.Get()) a->SetInteger(name, v);
 }
 
 int PlayerController::AnimGetInt(const char* name) const {
@@ -62,6 +68,7 @@ int PlayerController::AnimGetInt(const char* name) const {
 void PlayerController::AnimSetBool(const char* name, bool v) {
   if (!animMirror_) animMirror_ = std::make_shared<AnimMirror>();
   animMirror_->bools[name] = v;
+  if (engine::Animator* a = animator.Get()) a->SetBool(name, v);
 }
 
 bool PlayerController::AnimGetBool(const char* name) const {
@@ -71,11 +78,13 @@ bool PlayerController::AnimGetBool(const char* name) const {
 void PlayerController::AnimPlay(const char* state) {
   if (!animMirror_) animMirror_ = std::make_shared<AnimMirror>();
   animMirror_->lastState = state;
+  if (engine::Animator* a = animator.Get()) a->Play(state);
 }
 
 void PlayerController::AnimSetLayerWeight(int layer, float w) {
   if (!animMirror_) animMirror_ = std::make_shared<AnimMirror>();
   if (layer >= 0 && layer < 3) animMirror_->layerWeights[layer] = w;
+  if (engine::Animator* a = animator.Get(); a && layer < a->layerCount()) a->SetLayerWeight(layer, w);
 }
 
 float PlayerController::AnimGetLayerWeight(int layer) const {
@@ -85,6 +94,7 @@ float PlayerController::AnimGetLayerWeight(int layer) const {
 void PlayerController::AnimSetSpeed(float speed) {
   if (!animMirror_) animMirror_ = std::make_shared<AnimMirror>();
   animMirror_->speed = speed;
+  if (engine::Animator* a = animator.Get()) a->speed = speed;
 }
 
 float PlayerController::AnimGetSpeed() const { return animMirror_ ? animMirror_->speed : 1.0f; }
@@ -94,9 +104,32 @@ const std::string& PlayerController::AnimLastState() const {
   return animMirror_ ? animMirror_->lastState : kNone;
 }
 
-void PlayerController::AnimIKPosition(int /*goal*/, const engine::Vec3& /*position*/, float /*weight*/) {}
-void PlayerController::AnimIKRotation(int /*goal*/, const engine::Quat& /*rotation*/, float /*weight*/) {}
-void PlayerController::AnimLookAt(const engine::Vec3& /*position*/, float /*weight*/) {}
+namespace {
+engine::AvatarIKGoal Goal(int goal) {
+  return goal == PlayerController::kLeftHand ? engine::AvatarIKGoal::LeftHand : engine::AvatarIKGoal::RightHand;
+}
+}  // namespace
+
+void PlayerController::AnimIKPosition(int goal, const engine::Vec3& position, float weight) {
+  engine::Animator* a = animator.Get();
+  if (!a) return;
+  a->SetIKPosition(Goal(goal), position);
+  a->SetIKPositionWeight(Goal(goal), weight);
+}
+
+void PlayerController::AnimIKRotation(int goal, const engine::Quat& rotation, float weight) {
+  engine::Animator* a = animator.Get();
+  if (!a) return;
+  a->SetIKRotation(Goal(goal), rotation);
+  a->SetIKRotationWeight(Goal(goal), weight);
+}
+
+void PlayerController::AnimLookAt(const engine::Vec3& position, float weight) {
+  engine::Animator* a = animator.Get();
+  if (!a) return;
+  a->SetLookAtPosition(position);
+  a->SetLookAtWeight(weight);
+}
 
 void PlayerController::PlayOnSource(engine::AudioSource* /*source*/, const std::string& clip, float /*pitch*/,
                                     bool /*onlyIfIdle*/) {

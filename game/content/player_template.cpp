@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/anim/animator.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/net/net_identity.h"
@@ -60,6 +61,28 @@ void Leg(engine::World& world, const char* name, GameObject* hips, float side) {
   v->center = Vec3(0, -0.42f, 0);
 }
 
+// The person's state machine: the names the character drives. Layer 0 moves and takes hits, layer
+// 1 holds the fist poses and layer 2 the weapon poses; the base layer asks for the IK pass.
+const engine::AnimatorController& PersonAnimator() {
+  static const engine::AnimatorController controller = [] {
+    engine::AnimatorController c;
+    c.Float("speedPercent").Float("speedCrouch").Float("BendJump");
+    c.Int("FightAttack").Int("WeaponId");
+    c.Bool("Aim").Bool("WeaponReload");
+    c.AddLayer("Base Layer", 1, true)
+        .State("Blend Move", 1, true)
+        .State("PlayerHit", 0.6f, false)
+        .State("DrivingCarIdle", 1, true);
+    c.AddLayer("Fists", 0).State("FistGuard", 1, true);
+    c.AddLayer("Weapon", 0)
+        .State("WeaponIdle", 1, true)
+        .State("PumpShoot", 0.5f, false)
+        .State("RifleShot", 0.15f, false);
+    return c;
+  }();
+  return controller;
+}
+
 }  // namespace
 
 GameObject* BuildPlayer(engine::World& world, const PlayerBuildOptions& options) {
@@ -67,6 +90,7 @@ GameObject* BuildPlayer(engine::World& world, const PlayerBuildOptions& options)
   root->SetTag("Player");
   root->SetLayer(layer::LocalPlayer);
 
+  root->AddComponent<engine::Animator>(PersonAnimator());
   auto* mover = root->AddComponent<engine::CharacterController>();
   mover->SetRadius(0.3f);
   mover->SetHeight(1.8f);
