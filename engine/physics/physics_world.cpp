@@ -20,6 +20,18 @@ glm::quat Gl(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
 btTransform Bt(const Pose& p) { return btTransform(Bt(glm::normalize(p.rotation)), Bt(p.position)); }
 Pose Gl(const btTransform& t) { return {Gl(t.getOrigin()), Gl(t.getRotation())}; }
 
+// Objects of one scene tree (a person and its limbs, a car and the driver seated in it) never
+// collide with each other; layers otherwise collide with everything.
+struct SameTreeFilter : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask)) return false;
+    int g0 = static_cast<btCollisionObject*>(p0->m_clientObject)->getUserIndex3();
+    int g1 = static_cast<btCollisionObject*>(p1->m_clientObject)->getUserIndex3();
+    return g0 == 0 || g0 != g1;
+  }
+};
+SameTreeFilter sameTreeFilter;
+
 float MaxAbs(glm::vec3 v) { return std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)}); }
 
 // Bullet's damping keeps (1 - d)^dt of the velocity per step; the drag the game sets keeps
@@ -260,6 +272,7 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
   m.solver = new btSequentialImpulseConstraintSolver();
   m.world = new btDiscreteDynamicsWorld(m.dispatcher, m.broadphase, m.solver, m.config);
   m.world->setGravity(btVector3(0, -9.81f, 0));
+  m.broadphase->getOverlappingPairCache()->setOverlapFilterCallback(&sameTreeFilter);
   // Ghost objects and sweeps need the pair cache to know about ghosts.
   m.world->getDispatchInfo().m_allowedCcdPenetration = 0.0001f;
 }
@@ -321,6 +334,7 @@ ColliderId PhysicsWorld::CreateCollider(const ColliderDesc& d) {
   r.object->setWorldTransform(Bt(r.pose) * ShapeOffset(r));
   r.object->setUserIndex(int(slot));
   r.object->setUserIndex2(kStandaloneCollider);
+  r.object->setUserIndex3(int(r.group));
   int flags = btCollisionObject::CF_STATIC_OBJECT;
   if (r.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
   r.object->setCollisionFlags(flags);
@@ -406,7 +420,14 @@ const Shape* PhysicsWorld::ColliderShape(ColliderId id) const {
 }
 
 void PhysicsWorld::SetColliderGroup(ColliderId id, uint32_t group) {
-  if (ColliderRec* r = impl_->Get(id)) r->group = group;
+  Impl& m = *impl_;
+  ColliderRec* r = m.Get(id);
+  if (!r || r->group == group) return;
+  r->group = group;
+  btCollisionObject* o = r->body ? static_cast<btCollisionObject*>(m.bodies[r->body - 1].rb) : r->object;
+  o->setUserIndex3(int(group));
+  // Pairs made under the old group are thrown away and found again under the new one.
+  if (o->getBroadphaseHandle()) m.broadphase->getOverlappingPairCache()->cleanProxyFromPairs(o->getBroadphaseHandle(), m.dispatcher);
 }
 
 void PhysicsWorld::SetColliderPose(ColliderId id, const Pose& pose) {
@@ -496,6 +517,13 @@ void PhysicsWorld::DestroyBody(BodyId id) {
     JointRec& jr = m.joints[j];
     if (jr.alive && (jr.a == id.index + 1 || jr.b == id.index + 1)) DestroyJoint({j, jr.generation});
   }
+  for (size_t i = 0; i < m.actions.size();) {
+    if (m.actions[i].body != id.index) { ++i; continue; }
+    Impl::Action a = m.actions[i];
+    m.actions.erase(m.actions.begin() + long(i));
+    m.world->removeAction(a.action);
+    if (a.onBodyGone) a.onBodyGone();
+  }
   std::vector<uint32_t> all = b->attached;
   for (uint32_t c : all) {
     ColliderRec& r = m.colliders[c];
@@ -551,6 +579,7 @@ bool PhysicsWorld::AttachCollider(ColliderId cid, BodyId bid, const Pose& local)
     r->object->setCollisionShape(r->btShape);
   }
   b->attached.push_back(cid.index);
+  b->rb->setUserIndex3(int(r->group));
   m.RebuildBody(bid.index);
   return true;
 }
@@ -840,6 +869,29 @@ void PhysicsWorld::DestroyJoint(JointId id) {
 bool PhysicsWorld::IsValid(JointId id) const {
   const Impl& m = *impl_;
   return id.index < m.joints.size() && m.joints[id.index].alive && m.joints[id.index].generation == id.generation;
+}
+
+// --- bridge for engine/vehicle ---
+
+btRigidBody* BulletBody(PhysicsWorld& world, BodyId id) {
+  BodyRec* b = world.impl().Get(id);
+  return b ? b->rb : nullptr;
+}
+btDiscreteDynamicsWorld* BulletWorld(PhysicsWorld& world) { return world.impl().world; }
+void AddBodyAction(PhysicsWorld& world, BodyId body, btActionInterface* action, std::function<void()> onBodyGone) {
+  PhysicsWorld::Impl& m = world.impl();
+  if (!m.Get(body)) return;
+  m.actions.push_back({body.index, action, std::move(onBodyGone)});
+  m.world->addAction(action);
+}
+void RemoveBodyAction(PhysicsWorld& world, btActionInterface* action) {
+  PhysicsWorld::Impl& m = world.impl();
+  for (size_t i = 0; i < m.actions.size(); ++i) {
+    if (m.actions[i].action != action) continue;
+    m.actions.erase(m.actions.begin() + long(i));
+    m.world->removeAction(action);
+    return;
+  }
 }
 
 // --- stepping --------------------------------------------------------------------------------

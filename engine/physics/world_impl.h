@@ -21,6 +21,7 @@ class btCollisionDispatcher;
 class btBroadphaseInterface;
 class btSequentialImpulseConstraintSolver;
 class btTriangleIndexVertexArray;
+class btActionInterface;
 
 namespace engine::physics {
 
@@ -103,6 +104,14 @@ struct PhysicsWorld::Impl {
   std::vector<std::pair<int, std::function<void(float)>>> listeners;
   int nextListener = 1;
 
+  // Actions (vehicles) that drive a body; dropped, with a call to onBodyGone, when it goes.
+  struct Action {
+    uint32_t body;  // slot
+    btActionInterface* action;
+    std::function<void()> onBodyGone;
+  };
+  std::vector<Action> actions;
+
   std::vector<ContactEvent> events;
   std::map<PairKey, bool> touching;   // collision pairs touching after the last step
   std::map<PairKey, bool> triggering; // (trigger, other) pairs overlapping after the last step
@@ -139,6 +148,12 @@ struct PhysicsWorld::Impl {
   void ForgetPairs(uint32_t colliderSlot);
   void GatherTriggers();
 };
+
+// For engine/vehicle: the Bullet side of a body, and actions tied to a body's life.
+btRigidBody* BulletBody(PhysicsWorld& world, BodyId id);
+btDiscreteDynamicsWorld* BulletWorld(PhysicsWorld& world);
+void AddBodyAction(PhysicsWorld& world, BodyId body, btActionInterface* action, std::function<void()> onBodyGone);
+void RemoveBodyAction(PhysicsWorld& world, btActionInterface* action);
 
 inline bool Finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 inline bool Finite(float f) { return std::isfinite(f); }

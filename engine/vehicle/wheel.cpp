@@ -1,0 +1,7 @@
+#include "engine/vehicle/wheel.h"
+
+namespace engine {
+
+void Wheel::Awake() {}
+
+}  // namespace engine
