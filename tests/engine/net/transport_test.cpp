@@ -191,6 +191,24 @@ TEST_F(Loopback, FullLossOnTheUnreliableChannelNeverTouchesTheReliableOne) {
   EXPECT_EQ(unreliable, 0);
 }
 
+TEST_F(Loopback, DelayedUnreliablePacketsWaitForTheirTime) {
+  NetClient client;
+  ASSERT_TRUE(Join(client));
+  double now = 0;
+  LinkConditions slow;
+  slow.delayMs = 100.0f;
+  client.SetLinkConditions(slow, [&] { return now; });
+  int unreliable = 0, reliable = 0;
+  server.RegisterHandler(200, [&](NetMessage& m) { (m.channel == 1 ? unreliable : reliable)++; });
+  client.Send(200, NetWriter(), 1);
+  client.Send(200, NetWriter(), 0);
+  ASSERT_TRUE(PumpUntil([&] { server.Update(); client.Update(); }, [&] { return reliable == 1; }));
+  nettest::PumpFor([&] { server.Update(); client.Update(); }, 30);
+  EXPECT_EQ(unreliable, 0);  // held: the link's clock has not moved
+  now = 100;
+  ASSERT_TRUE(PumpUntil([&] { server.Update(); client.Update(); }, [&] { return unreliable == 1; }));
+}
+
 TEST(Connect, NobodyListeningEndsInDisconnectedWithTimeout) {
   engine::log::SetQuiet(true);
   // Bind a server, note its port, and close it again so that the port is very likely silent.
