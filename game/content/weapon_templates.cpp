@@ -1,9 +1,11 @@
 #include "game/content/weapon_templates.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/audio/audio_clip.h"
 #include "engine/ui/sprite.h"
 #include "engine/visual/line_renderer.h"
 #include "engine/visual/particle_effect.h"
@@ -136,6 +138,24 @@ void RegisterEffectTemplates(engine::World& world) {
 
 void RegisterPersonAssets(engine::World& world, const std::vector<WeaponSpec>& catalogue) {
   engine::Resources& res = world.resources();
+  // The person's own sounds, by the paths it loads them from, with their lengths in seconds.
+  struct Clip {
+    const char* path;
+    float seconds;
+  };
+  static const Clip kPersonSounds[] = {
+      {"Sound/SndNoBullet", 0.2f},           {"Sound/Player/SndBlowHit", 0.3f},
+      {"Sound/Player/SndWeaponChange", 0.4f}, {"Sound/Player/SndMove", 0.35f},
+      {"Sound/Player/Snd_Throw", 0.3f},       {"Sound/Player/SndJump", 0.4f},
+      {"Sound/UseMedical", 1.0f},             {"Sound/Player/SndHitPlayer1", 0.5f},
+      {"Sound/Player/SndHitPlayer2", 0.5f},   {"Sound/Player/SndHitPlayer3", 0.5f},
+      {"Sound/Weapons/Explosion", 1.5f},
+  };
+  for (const Clip& c : kPersonSounds) engine::RegisterAudioClip(res, c.path, c.seconds);
+  for (const WeaponSpec& spec : catalogue) {
+    if (!res.HasAsset(spec.sound_fire)) engine::RegisterAudioClip(res, spec.sound_fire, std::min(spec.fire_rate, 0.8f));
+    if (!res.HasAsset(spec.sound_reload)) engine::RegisterAudioClip(res, spec.sound_reload, 1.0f);
+  }
   for (const WeaponSpec& spec : catalogue) {
     engine::RegisterSprite(res, spec.icon, engine::Sprite{spec.icon, {256, 128}});
     engine::RegisterSprite(res, spec.icon + "Vector", engine::Sprite{spec.icon + "Vector", {128, 64}});
