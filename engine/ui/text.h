@@ -3,6 +3,12 @@
 // runs() gives the styled pieces for drawing and plainText() the characters a reader sees (what
 // dumps and tests compare). fontSize is in reference units; the renderer multiplies by the
 // canvas's scaleFactor. Line breaks are "\n".
+//
+// PreferredSize measures the text in reference units, wrapped at maxWidth (0: no wrapping). The
+// headless model estimates it (every character half the font size wide, lines fontSize *
+// lineSpacing high); a window with real fonts installs its own measure with SetTextMeasure so
+// layout follows the glyphs it draws.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,7 +37,13 @@ class Text : public Graphic {
 
   std::vector<TextRun> runs() const;
   std::string plainText() const;
+  Vec2 PreferredSize(float maxWidth = 0) const;
   const char* kind() const override { return "Text"; }
 };
+
+using TextMeasure = std::function<Vec2(const Text& text, float maxWidth)>;
+// Replaces the process's text measure; an empty function restores the estimate.
+void SetTextMeasure(TextMeasure measure);
+Vec2 EstimateTextSize(const Text& text, float maxWidth);
 
 }  // namespace engine

@@ -1,9 +1,14 @@
 // Layout: reference units to screen rectangles, anchors, pivots, scales, canvas scaling.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "engine/core/world.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/layout_group.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 #include "engine/ui/ui_build.h"
 
 using namespace engine;
@@ -77,4 +82,41 @@ TEST_F(LayoutTest, SetSizeAccountsForStretchedAnchors) {
   EXPECT_NEAR(rt->size().x, 1280, 1e-3);
   EXPECT_NEAR(rt->size().y, 40, 1e-3);
   EXPECT_NEAR(rt->sizeDelta.x, 0, 1e-3);
+}
+
+TEST_F(LayoutTest, LayoutGroupStacksActiveRowsAndFitsItsHeight) {
+  GameObject* list = ui::CreatePanel(world, "PanelPlayers", canvas);
+  ui::Rect(list)->Place({0, 0}, {200, 10}, {0, 0}, {0, 0});
+  auto* group = list->AddComponent<LayoutGroup>();
+  group->spacing = 5;
+  group->paddingTop = 2;
+  group->fitContent = true;
+  std::vector<GameObject*> rows;
+  for (int i = 0; i < 3; ++i) {
+    GameObject* row = ui::CreateText(world, "textPlayerName", list, "Player", 16)->gameObject();
+    ui::Rect(row)->sizeDelta = {50, 20};
+    rows.push_back(row);
+  }
+  rows[1]->SetActive(false);  // hidden rows take no room
+  group->Apply();
+  ExpectRect(ui::Rect(rows[0])->canvasRect(), 0, 2, 200, 20);
+  ExpectRect(ui::Rect(rows[2])->canvasRect(), 0, 27, 200, 20);
+  EXPECT_NEAR(ui::Rect(list)->size().y, 2 + 20 + 5 + 20, 1e-3);
+  EXPECT_NEAR(ui::Rect(list)->size().x, 200, 1e-3);
+}
+
+TEST_F(LayoutTest, TextPreferredSizeWrapsAndCanBeMeasuredByTheWindow) {
+  Text* chat = ui::CreateText(world, "TextChat", canvas, "<color=yellow> Red: </color>hello\nBlue", 20);
+  // " Red: hello" is 11 characters at 10 units each: wrapped at 60 it takes two lines, plus one for "Blue".
+  EXPECT_EQ(chat->PreferredSize(60), Vec2(60, 60));
+  EXPECT_EQ(chat->PreferredSize(0), Vec2(110, 40));
+  auto* fit = chat->gameObject()->AddComponent<ContentSizeFitter>();
+  ui::Rect(chat->gameObject())->sizeDelta = {60, 0};
+  fit->Apply();
+  EXPECT_NEAR(ui::Rect(chat->gameObject())->size().y, 60, 1e-3);
+
+  SetTextMeasure([](const Text&, float) { return Vec2(1, 2); });
+  EXPECT_EQ(chat->PreferredSize(), Vec2(1, 2));
+  SetTextMeasure({});
+  EXPECT_EQ(chat->PreferredSize(0), Vec2(110, 40));
 }
