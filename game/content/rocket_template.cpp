@@ -1,5 +1,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/audio/audio_source.h"
+#include "game/character/projectile.h"
 #include "engine/visual/particle_effect.h"
 #include "engine/visual/shape_visual.h"
 #include "game/content/weapon_templates.h"
@@ -50,6 +52,13 @@ GameObject* BuildRocket(engine::World& w) {
   fire->gravity = 0.3f;
   fire->drag = 1.5f;
   fire->seed = 42;
+
+  root->AddComponent<engine::AudioSource>();
+  auto* projectile = root->AddComponent<Projectile>();
+  projectile->rocket_mesh = mesh;
+  projectile->trail = trail;
+  projectile->Explosion = explosion;
+  projectile->clip_explode = "Sound/Weapons/Explosion";
   return root;
 }
 

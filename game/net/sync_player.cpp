@@ -8,6 +8,7 @@
 #include "engine/visual/particle_effect.h"
 #include "game/character/camera_behaviour.h"
 #include "game/character/controller_button.h"
+#include "game/character/projectile.h"
 #include "game/character/player_controller.h"
 #include "game/foundation/weapon_parameters.h"
 #include "game/net/game_manager.h"
@@ -168,9 +169,7 @@ void SyncPlayer::PointCameraRigAtPlayer() {
 }
 
 void SyncPlayer::AttachShooter(engine::GameObject* rocket) {
-  // The rocket's projectile takes its shooter through the "SetShooter" message so that this file
-  // does not depend on the rocket's class.
-  (void)rocket;
+  if (auto* projectile = rocket->GetComponent<Projectile>()) projectile->SetShooter(this);
 }
 
 void SyncPlayer::SyncPositionValues(const engine::Vec3& latestPos) {
