@@ -171,6 +171,14 @@ void Gather(const World& world, float aspect, DrawList& out) {
 
   for (ShapeVisual* s : world.FindObjectsOfType<ShapeVisual>()) g.AddShape(*s);
 
+  // Near to far: the software rasteriser skips pixels already covered by something nearer.
+  for (auto& v : out.opaque) {
+    const Vec3 eye = out.view.eye;
+    std::sort(v.begin(), v.end(), [&eye](const Instance& a, const Instance& b) {
+      Vec3 da = Vec3(a.model[3]) - eye, db = Vec3(b.model[3]) - eye;
+      return glm::dot(da, da) < glm::dot(db, db);
+    });
+  }
   std::sort(out.seeThrough.begin(), out.seeThrough.end(),
             [](const SeeThrough& a, const SeeThrough& b) { return a.distance > b.distance; });
 

@@ -129,8 +129,8 @@ MeshBuffers BuildMesh(Mesh mesh, GLuint instanceBuffer) {
   std::vector<unsigned> idx;
   switch (mesh) {
     case Mesh::Cube: Box(v, idx); break;
-    case Mesh::Sphere: Sphere(v, idx, 18, 12); break;
-    case Mesh::Cylinder: Cylinder(v, idx, 18); break;
+    case Mesh::Sphere: Sphere(v, idx, 14, 9); break;
+    case Mesh::Cylinder: Cylinder(v, idx, 14); break;
     case Mesh::Quad: Quad(v, idx); break;
     case Mesh::Count: break;
   }

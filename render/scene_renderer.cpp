@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/core/log.h"
 #include "engine/visual/render_settings.h"
@@ -29,36 +30,47 @@ void main() {
   mat4 m = mat4(iM0, iM1, iM2, iM3);
   vec4 w = m * vec4(aPos, 1.0);
   vWorld = w.xyz;
-  vNormal = transpose(inverse(mat3(m))) * aNormal;
+  // Rotation times scale has the inverse transpose m * S^-2: divide by each axis's squared scale.
+  mat3 r = mat3(m);
+  vNormal = r * (aNormal / vec3(dot(r[0], r[0]), dot(r[1], r[1]), dot(r[2], r[2])));
   vColor = iColor; vUnlit = iUnlit;
   vLight = uLightViewProj * w;
   gl_Position = uViewProj * w;
 })";
 
-const char* kShapeFS = R"(#version 330 core
+// Compiled once per shadow mode (SHADOW_MODE 0 none, 1 hard, 2 soft): a software rasteriser runs
+// both sides of a branch, so shadow code that is switched off must not be in the shader at all.
+const char* kShapeFS = R"(
 in vec3 vNormal; in vec3 vWorld; in vec4 vColor; in vec4 vLight; in float vUnlit;
 uniform vec3 uSunDir; uniform vec3 uSunColor; uniform vec3 uAmbient; uniform vec3 uGround;
-uniform sampler2DShadow uShadowMap; uniform int uShadowMode; uniform float uShadowStrength;
+uniform sampler2DShadow uShadowMap; uniform float uShadowStrength;
 uniform float uTexel;
 uniform vec3 uEye; uniform vec3 uFogColor; uniform float uFogStart; uniform float uFogEnd;
-uniform int uFog;
 out vec4 fragColor;
 float Shadow(vec3 n) {
-  if (uShadowMode == 0) return 1.0;
+#if SHADOW_MODE == 0
+  return 1.0;
+#else
   vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float bias = max(0.0025 * (1.0 - dot(n, -uSunDir)), 0.0006);
   p.z -= bias;
   float lit;
-  if (uShadowMode == 1) {
-    lit = texture(uShadowMap, p);
-  } else {
+#if SHADOW_MODE == 1
+  lit = texture(uShadowMap, p);
+#else
+  {
+    // Four filtered taps (each already a 2x2 comparison): soft edges at a third of the cost of 3x3.
     lit = 0.0;
-    for (int x = -1; x <= 1; ++x)
-      for (int y = -1; y <= 1; ++y) lit += texture(uShadowMap, p + vec3(x, y, 0) * uTexel * 1.5);
-    lit /= 9.0;
+    lit += texture(uShadowMap, p + vec3(-0.75, -0.75, 0) * uTexel);
+    lit += texture(uShadowMap, p + vec3(0.75, -0.75, 0) * uTexel);
+    lit += texture(uShadowMap, p + vec3(-0.75, 0.75, 0) * uTexel);
+    lit += texture(uShadowMap, p + vec3(0.75, 0.75, 0) * uTexel);
+    lit *= 0.25;
   }
+#endif
   return mix(1.0, lit, uShadowStrength);
+#endif
 }
 void main() {
   vec3 base = vColor.rgb;
@@ -71,10 +83,8 @@ void main() {
     vec3 hemi = mix(uGround, uAmbient, n.y * 0.5 + 0.5);
     c = base * (hemi + uSunColor * diffuse * Shadow(n));
   }
-  if (uFog != 0) {
-    float d = distance(vWorld, uEye);
-    c = mix(c, uFogColor, clamp((d - uFogStart) / max(uFogEnd - uFogStart, 0.001), 0.0, 1.0));
-  }
+  float d = distance(vWorld, uEye);
+  c = mix(c, uFogColor, clamp((d - uFogStart) / max(uFogEnd - uFogStart, 0.001), 0.0, 1.0));
   fragColor = vec4(c, vColor.a);
 })";
 
@@ -91,25 +101,29 @@ const char* kDepthFS = R"(#version 330 core
 void main() {})";
 
 const char* kSkyVS = R"(#version 330 core
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+out vec3 vDir;
 void main() {
   vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-  vNdc = p;
-  gl_Position = vec4(p, 1.0, 1.0);
+  // The view ray through this corner; rays interpolate linearly across the one big triangle.
+  vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
+  vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
+  vDir = b.xyz / b.w - a.xyz / a.w;
+  gl_Position = vec4(p, 0.99999, 1.0);  // at the far plane: drawn only where nothing else is
 })";
 
 const char* kSkyFS = R"(#version 330 core
-in vec2 vNdc;
-uniform mat4 uInvViewProj; uniform vec3 uTop; uniform vec3 uHorizon; uniform vec3 uGround;
+in vec3 vDir;
+uniform vec3 uTop; uniform vec3 uHorizon; uniform vec3 uGround;
 uniform vec3 uSunDir; uniform vec3 uSunColor;
 out vec4 fragColor;
 void main() {
-  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 d = normalize(b.xyz / b.w - a.xyz / a.w);
-  vec3 c = d.y >= 0.0 ? mix(uHorizon, uTop, pow(d.y, 0.6)) : mix(uHorizon, uGround, min(1.0, -d.y * 4.0));
+  vec3 d = normalize(vDir);
+  vec3 c = d.y >= 0.0 ? mix(uHorizon, uTop, sqrt(d.y)) : mix(uHorizon, uGround, min(1.0, -d.y * 4.0));
   float s = max(dot(d, -uSunDir), 0.0);
-  c += uSunColor * (pow(s, 600.0) * 2.0 + pow(s, 12.0) * 0.15);
+  float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
+  float s256 = s16 * s16; s256 *= s256; s256 *= s256;
+  c += uSunColor * (s256 * s256 * 2.0 + s8 * s4 * 0.15);
   fragColor = vec4(c, 1.0);
 })";
 
@@ -130,7 +144,9 @@ void main() {
   fragColor = vec4(c, vColor.a);
 })";
 
-constexpr int kShadowSize = 2048;
+// The shadow map's side: 2048 at the top quality levels, 1024 otherwise (a software renderer pays
+// for every texel of it each frame).
+int ShadowSizeFor(int quality) { return quality >= 4 ? 2048 : 1024; }
 
 void SetMat(GLuint p, const char* n, const Mat4& m) { glUniformMatrix4fv(glGetUniformLocation(p, n), 1, GL_FALSE, &m[0][0]); }
 void SetVec(GLuint p, const char* n, const Vec3& v) { glUniform3f(glGetUniformLocation(p, n), v.x, v.y, v.z); }
@@ -140,14 +156,20 @@ void SetI(GLuint p, const char* n, int v) { glUniform1i(glGetUniformLocation(p, 
 }  // namespace
 
 struct SceneRenderer::Impl {
+  GLuint shapeProgs[3] = {0, 0, 0};
   GLuint shapeProg = 0, depthProg = 0, skyProg = 0, effectProg = 0;
   GLuint instanceBuffer = 0, effectVao = 0, effectVbo = 0, emptyVao = 0;
   GLuint shadowFbo = 0, shadowTex = 0;
+  int shadowSize = 0;
   MeshBuffers meshes[kMeshCount];
   bool ok = false;
 
   Impl() {
-    shapeProg = BuildProgram("shape", kShapeVS, kShapeFS);
+    for (int m = 0; m < 3; ++m) {
+      std::string fs = "#version 330 core\n#define SHADOW_MODE " + std::to_string(m) + "\n" + kShapeFS;
+      shapeProgs[m] = BuildProgram("shape", kShapeVS, fs.c_str());
+    }
+    shapeProg = shapeProgs[0] && shapeProgs[1] && shapeProgs[2] ? shapeProgs[0] : 0;
     depthProg = BuildProgram("depth", kDepthVS, kDepthFS);
     skyProg = BuildProgram("sky", kSkyVS, kSkyFS);
     effectProg = BuildProgram("effect", kEffectVS, kEffectFS);
@@ -166,9 +188,17 @@ struct SceneRenderer::Impl {
     glGenVertexArrays(1, &emptyVao);
     glBindVertexArray(0);
 
+  }
+
+  void EnsureShadowMap(int size) {
+    if (size == shadowSize) return;
+    if (shadowTex) glDeleteTextures(1, &shadowTex);
+    if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+    shadowTex = shadowFbo = 0;
+    shadowSize = size;
     glGenTextures(1, &shadowTex);
     glBindTexture(GL_TEXTURE_2D, shadowTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -190,7 +220,7 @@ struct SceneRenderer::Impl {
 
   ~Impl() {
     for (auto& m : meshes) DestroyMesh(m);
-    for (GLuint p : {shapeProg, depthProg, skyProg, effectProg}) {
+    for (GLuint p : {shapeProgs[0], shapeProgs[1], shapeProgs[2], depthProg, skyProg, effectProg}) {
       if (p) glDeleteProgram(p);
     }
     glDeleteBuffers(1, &instanceBuffer);
@@ -221,7 +251,7 @@ struct SceneRenderer::Impl {
     Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
     Mat4 view = glm::lookAt(Vec3(0), dir, up);
     Vec4 c = view * Vec4(center, 1);
-    float texel = 2 * radius / kShadowSize;
+    float texel = 2 * radius / float(std::max(1, shadowSize));
     c.x = std::floor(c.x / texel) * texel;
     c.y = std::floor(c.y / texel) * texel;
     Mat4 proj = glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, -c.z - 300, -c.z + 300);
@@ -243,6 +273,7 @@ FrameStats SceneRenderer::Draw(const DrawList& list, const RenderSettings& rs, i
   const Mat4 viewProj = list.view.projection * list.view.view;
   const float farClip = list.view.farClip;
   const float shadowDistance = std::min(rs.shadowDistance, farClip);
+  if (list.sun.present && list.sun.shadowMode > 0) d.EnsureShadowMap(ShadowSizeFor(rs.qualityLevel));
   const bool shadows = list.sun.present && list.sun.shadowMode > 0 && d.shadowFbo;
   const Mat4 lightViewProj = d.LightViewProj(list, shadowDistance);
   const Vec3 sunDir = list.sun.present ? SafeNormalize(list.sun.direction) : SafeNormalize(Vec3(0.3f, -1, 0.4f));
@@ -251,7 +282,7 @@ FrameStats SceneRenderer::Draw(const DrawList& list, const RenderSettings& rs, i
   // 1. Shadow map.
   if (shadows) {
     glBindFramebuffer(GL_FRAMEBUFFER, d.shadowFbo);
-    glViewport(0, 0, kShadowSize, kShadowSize);
+    glViewport(0, 0, d.shadowSize, d.shadowSize);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -275,9 +306,42 @@ FrameStats SceneRenderer::Draw(const DrawList& list, const RenderSettings& rs, i
   glClearColor(rs.skyHorizonColor.x, rs.skyHorizonColor.y, rs.skyHorizonColor.z, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-  // 2. Sky, behind everything.
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_BLEND);
+  // 2. Opaque shapes (near to far within each mesh, so hidden pixels are rejected early).
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CCW);
+  const GLuint shapeProg = d.shapeProgs[shadows ? std::clamp(list.sun.shadowMode, 1, 2) : 0];
+  glUseProgram(shapeProg);
+  SetMat(shapeProg, "uViewProj", viewProj);
+  SetMat(shapeProg, "uLightViewProj", lightViewProj);
+  SetVec(shapeProg, "uSunDir", sunDir);
+  SetVec(shapeProg, "uSunColor", sunColor);
+  SetVec(shapeProg, "uAmbient", rs.ambientColor);
+  SetVec(shapeProg, "uGround", rs.ambientColor * 0.55f);
+  SetF(shapeProg, "uShadowStrength", list.sun.shadowStrength);
+  SetF(shapeProg, "uTexel", 1.0f / float(std::max(1, d.shadowSize)));
+  SetVec(shapeProg, "uEye", list.view.eye);
+  SetVec(shapeProg, "uFogColor", rs.fogColor);
+  // Fog off: it starts past the far plane, so it never shows.
+  SetF(shapeProg, "uFogStart", rs.fog ? farClip * rs.fogStartFraction : farClip * 4);
+  SetF(shapeProg, "uFogEnd", rs.fog ? farClip : farClip * 5);
+  SetI(shapeProg, "uShadowMap", 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, d.shadowTex);
+  for (int m = 0; m < kMeshCount; ++m) {
+    // Quads are seen from below too (a road seen from under a bridge is rare; a flat sign is not).
+    if (Mesh(m) == Mesh::Quad) glDisable(GL_CULL_FACE);
+    st.drawCalls += d.DrawInstances(Mesh(m), list.opaque[size_t(m)].data(), list.opaque[size_t(m)].size());
+    st.instances += list.opaque[size_t(m)].size();
+    glEnable(GL_CULL_FACE);
+  }
+
+  // 3. Sky, after the opaque shapes so only the pixels they left free are shaded.
+  glDisable(GL_CULL_FACE);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
   glUseProgram(d.skyProg);
   SetMat(d.skyProg, "uInvViewProj", glm::inverse(viewProj));
   SetVec(d.skyProg, "uTop", rs.skyTopColor);
@@ -288,38 +352,9 @@ FrameStats SceneRenderer::Draw(const DrawList& list, const RenderSettings& rs, i
   glBindVertexArray(d.emptyVao);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++st.drawCalls;
-
-  // 3. Opaque shapes.
-  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
   glDepthFunc(GL_LESS);
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
-  glFrontFace(GL_CCW);
-  glUseProgram(d.shapeProg);
-  SetMat(d.shapeProg, "uViewProj", viewProj);
-  SetMat(d.shapeProg, "uLightViewProj", lightViewProj);
-  SetVec(d.shapeProg, "uSunDir", sunDir);
-  SetVec(d.shapeProg, "uSunColor", sunColor);
-  SetVec(d.shapeProg, "uAmbient", rs.ambientColor);
-  SetVec(d.shapeProg, "uGround", rs.ambientColor * 0.55f);
-  SetI(d.shapeProg, "uShadowMode", shadows ? list.sun.shadowMode : 0);
-  SetF(d.shapeProg, "uShadowStrength", list.sun.shadowStrength);
-  SetF(d.shapeProg, "uTexel", 1.0f / kShadowSize);
-  SetVec(d.shapeProg, "uEye", list.view.eye);
-  SetVec(d.shapeProg, "uFogColor", rs.fogColor);
-  SetF(d.shapeProg, "uFogStart", farClip * rs.fogStartFraction);
-  SetF(d.shapeProg, "uFogEnd", farClip);
-  SetI(d.shapeProg, "uFog", rs.fog ? 1 : 0);
-  SetI(d.shapeProg, "uShadowMap", 0);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, d.shadowTex);
-  for (int m = 0; m < kMeshCount; ++m) {
-    // Quads are seen from below too (a road seen from under a bridge is rare; a flat sign is not).
-    if (Mesh(m) == Mesh::Quad) glDisable(GL_CULL_FACE);
-    st.drawCalls += d.DrawInstances(Mesh(m), list.opaque[size_t(m)].data(), list.opaque[size_t(m)].size());
-    st.instances += list.opaque[size_t(m)].size();
-    glEnable(GL_CULL_FACE);
-  }
+
 
   // 4. See-through shapes, far to near, one by one (the order matters more than the calls).
   glEnable(GL_BLEND);

@@ -176,6 +176,7 @@ class SdlWindow final : public WindowFrontend {
 
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     FrameStats st = scene_->Draw(list_, engine::RenderSettings::Get(world), drawW_, drawH_);
+    if (measure_) glFinish();
     auto t2 = Clock::now();
 
     ImGuiIO& io = ImGui::GetIO();

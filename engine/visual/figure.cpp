@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "engine/core/game_object.h"
+#include "engine/anim/animator.h"
 #include "engine/core/world.h"
+#include "engine/physics/ragdoll_switch.h"
 #include "engine/visual/shape_visual.h"
 
 namespace engine {
@@ -186,11 +188,84 @@ void Figure::ApplyColors() {
   if (nose_) nose_->color = skinColor;
 }
 
-void Figure::LateUpdate() {
+FigurePose PoseFromAnimator(const Animator& a) {
+  auto state = [&a](std::string_view name) {
+    for (int l = 0; l < a.layerCount(); ++l) {
+      if (a.GetCurrentAnimatorStateInfo(l).IsName(name)) return true;
+    }
+    return false;
+  };
+  FigurePose p;
+  float crouchSpeed = a.GetFloat("speedCrouch");
+  p.crouch = crouchSpeed > 0.001f || state("BlendCrouch") ? 1.0f : 0.0f;
+  p.speed = p.crouch > 0 ? crouchSpeed / 2.25f : std::max(a.GetFloat("speedPercent"), a.GetFloat("Move"));
+  p.weapon = a.GetInteger("WeaponId");
+  p.aim = a.GetBool("Aim") || a.GetBool("Fire");
+  p.punch = a.GetInteger("FightAttack");
+  p.airborne = a.GetFloat("BendJump") > 0.001f;
+  p.driving = state("DrivingCarIdle");
+  p.hit = state("PlayerHit") || state("Hit");
+  return p;
+}
+
+bool Figure::RagdollOn() const {
+  auto* r = gameObject()->GetComponentInParent<RagdollSwitch>();
+  return r && r->isRagdoll();
+}
+
+void Figure::Update() {
+  if (const Animator* a = gameObject()->GetComponentInParent<Animator>()) pose = PoseFromAnimator(*a);
   float dt = world().time().deltaTime;
   float speed = Clamp01(pose.speed);
   if (speed > 0.01f) phase_ = Repeat(phase_ + dt * walkCyclesPerSecond * (0.6f + speed) * 2 * kPi, 2 * kPi);
-  if (posing) ApplyPose();
+  if (posing && !RagdollOn()) ApplyPose();
+}
+
+namespace {
+
+// Turns a two-bone chain (upper, lower, with the end at `end`) so the end reaches `target`, the
+// middle joint bending toward `pole`.
+void Reach(Transform* upper, Transform* lower, Transform* end, Vec3 target, float weight, Vec3 pole) {
+  Vec3 s = upper->position(), e0 = lower->position(), h0 = end->position();
+  float l1 = Distance(s, e0), l2 = Distance(e0, h0);
+  target = glm::mix(h0, target, Clamp01(weight));
+  Vec3 toT = target - s;
+  float d = Clamp(Magnitude(toT), 0.01f, l1 + l2 - 1e-3f);
+  if (Magnitude(toT) < 1e-4f || l1 < 1e-4f || l2 < 1e-4f) return;
+  Vec3 dir = toT / Magnitude(toT);
+  float cosA = Clamp((l1 * l1 + d * d - l2 * l2) / (2 * l1 * d), -1, 1);
+  Vec3 side = pole - dir * glm::dot(pole, dir);
+  side = Magnitude(side) > 1e-4f ? glm::normalize(side) : Vec3(0, -1, 0);
+  Vec3 elbow = s + (dir * cosA + side * std::sqrt(1 - cosA * cosA)) * l1;
+  upper->SetRotation(FromToRotation(e0 - s, elbow - s) * upper->rotation());
+  Vec3 e1 = lower->position(), h1 = end->position();
+  lower->SetRotation(FromToRotation(h1 - e1, target - e1) * lower->rotation());
+}
+
+}  // namespace
+
+void Figure::ApplyIK(const Animator& a) {
+  Vec3 down = -transform().up(), back = -transform().forward();
+  const AnimatorIKGoalState& left = a.ikGoal(AvatarIKGoal::LeftHand);
+  const AnimatorIKGoalState& right = a.ikGoal(AvatarIKGoal::RightHand);
+  if (left.positionWeight > 0)
+    Reach(bone(B::LeftUpperArm), bone(B::LeftLowerArm), bone(B::LeftHand), left.position, left.positionWeight,
+          down + back - transform().right());
+  if (right.positionWeight > 0)
+    Reach(bone(B::RightUpperArm), bone(B::RightLowerArm), bone(B::RightHand), right.position, right.positionWeight,
+          down + back + transform().right());
+  const AnimatorLookAt& look = a.lookAt();
+  float w = Clamp01(look.weight * look.headWeight);
+  if (w > 0) {
+    Transform* head = bone(B::Head);
+    Vec3 to = look.position - head->position();
+    if (Magnitude(to) > 1e-3f) head->SetRotation(Slerp(head->rotation(), LookRotation(to, kUp), w));
+  }
+}
+
+void Figure::LateUpdate() {
+  if (!posing || !bones_[0] || RagdollOn()) return;
+  if (const Animator* a = gameObject()->GetComponentInParent<Animator>()) ApplyIK(*a);
 }
 
 }  // namespace engine

@@ -10,9 +10,16 @@
 // the aim pass may bend "Spine" after posing, and a ragdoll can move the bones itself (set
 // `posing` false while it does; the figure then leaves them where physics put them).
 //
-// The pose comes from `pose`, a handful of plain values that game code (or an animator bridge)
-// writes: how fast the person moves, crouching, the weapon held and whether it is raised, the punch
-// step, sitting in a car, in the air. The limbs swing with a walk phase that advances with speed.
+// The pose comes from `pose`, a handful of plain values: how fast the person moves, crouching, the
+// weapon held and whether it is raised, the punch step, sitting in a car, in the air. With an
+// Animator on this object or above it, `pose` is read from the animator each frame (PoseFromAnimator
+// lists the names); without one, game code writes `pose` itself. The limbs swing with a walk phase
+// that advances with speed.
+//
+// When in the frame: the pose is applied in Update (so the game's late pass, which runs after the
+// animation step, may still bend the spine toward an aim point), and in LateUpdate the hands reach
+// for the animator's IK goals and the head turns to its look-at, as far as their weights say.
+// A RagdollSwitch that is on (on this object or above) stops both: physics owns the limbs then.
 #include <array>
 #include <string_view>
 
@@ -51,6 +58,15 @@ struct FigureJoints {
 };
 FigureJoints PoseJoints(const FigurePose& pose, float walkPhase);
 
+class Animator;
+// The pose an animator's parameters and states describe:
+//   speed    "speedPercent" (the player) or "Move" (enemies); crouched: "speedCrouch" / 2.25
+//   crouch   "speedCrouch" above 0, or the base state "BlendCrouch"
+//   weapon   "WeaponId" (the carried slot: 0 fists, 1-2 one-handed, 3+ long guns)
+//   aim      "Aim" or "Fire";  punch "FightAttack";  airborne "BendJump" above 0
+//   driving  state "DrivingCarIdle";  hit  state "PlayerHit" or "Hit"
+FigurePose PoseFromAnimator(const Animator& animator);
+
 class Figure : public Component {
  public:
   FigurePose pose;
@@ -69,10 +85,13 @@ class Figure : public Component {
   void ApplyPose();
 
   void Awake() override;
+  void Update() override;
   void LateUpdate() override;
 
  private:
   void Build();
+  bool RagdollOn() const;
+  void ApplyIK(const Animator& animator);
   void ApplyColors();
   std::array<Transform*, kFigureBoneCount> bones_{};
   std::array<ShapeVisual*, kFigureBoneCount> shapes_{};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/anim/animator.h"
 #include "engine/core/world.h"
 #include "engine/visual/figure.h"
 #include "engine/visual/shape_visual.h"
@@ -52,6 +53,38 @@ TEST(Figure, RagdollLeavesTheBonesAlone) {
   f->posing = true;
   w.Frame(0.02f);
   EXPECT_GT(std::abs(DeltaAngle(arm->localEulerAngles().z, 90)), 45);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Figure, TheAnimatorDrivesThePose) {
+  World w;
+  GameObject* p = w.CreateObject("Player");
+  auto* anim = p->AddComponent<Animator>();
+  auto* f = p->AddComponent<Figure>();
+  anim->SetFloat("speedCrouch", 1.0f);
+  anim->SetInteger("WeaponId", 1);
+  anim->SetBool("Aim", true);
+  w.Frame(0.02f);
+  EXPECT_EQ(f->pose.crouch, 1);
+  EXPECT_NEAR(f->pose.speed, 1.0f / 2.25f, 1e-5f);
+  EXPECT_TRUE(f->pose.aim);
+  EXPECT_LT(f->bone(FigureBone::Hips)->localPosition().y, 0.7f);
+}
+
+TEST(Figure, HandsReachForTheirIkGoals) {
+  World w;
+  GameObject* p = w.CreateObject("Player");
+  auto* anim = p->AddComponent<Animator>();
+  auto* f = p->AddComponent<Figure>();
+  Vec3 target(0.3f, 1.3f, 0.45f);  // in front of the right shoulder, within reach
+  anim->SetIKPosition(AvatarIKGoal::RightHand, target);
+  anim->SetIKPositionWeight(AvatarIKGoal::RightHand, 1);
+  w.Frame(0.02f);
+  EXPECT_LT(Distance(f->bone(FigureBone::RightHand)->position(), target), 0.02f);
+  EXPECT_GT(Distance(f->bone(FigureBone::LeftHand)->position(), target), 0.3f);
 }
 
 }  // namespace
