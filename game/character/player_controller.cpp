@@ -163,6 +163,7 @@ void PlayerController::Start() {
   Snd_Throw = "Sound/Player/Snd_Throw";
   SndJump = "Sound/Player/SndJump";
   SndUseNedical = "Sound/UseMedical";
+  CheckSounds();
 
   // 3. The capsule as built, so a crouch can be undone.
   if (controller) {

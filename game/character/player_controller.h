@@ -211,6 +211,7 @@ class PlayerController : public engine::Component {
   // Animator and audio access, kept in player_controller_av.cpp. With no animator the parameters
   // are still remembered here, so the logic that reads them back behaves the same.
   void FindAnimatorAndAudio();
+  void CheckSounds() const;
   void AnimSetFloat(const char* name, float v);
   // The animator's damped set: moves the float toward target with a critically damped step.
   void AnimDampFloat(const char* name, float target, float dampTime, float step);

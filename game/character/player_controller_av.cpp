@@ -7,6 +7,8 @@
 #include <string>
 
 #include "engine/anim/animator.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "game/character/player_controller.h"
@@ -34,6 +36,16 @@ V Read(const M& m, const char* name, V fallback) {
 void PlayerController::FindAnimatorAndAudio() {
   if (!animMirror_) animMirror_ = std::make_shared<AnimMirror>();
   if (!animator) animator = gameObject()->GetComponentInChildren<engine::Animator>(true);
+}
+
+void PlayerController::CheckSounds() const {
+  // Once at start-up, so a missing sound is named on the log once rather than at every step.
+  const engine::Resources& res = world().resources();
+  for (const std::string* s : {&ClipNoBullets, &SndBlowHit, &SndWeaponChange, &SndPlayerMove, &Snd_Throw, &SndJump,
+                               &SndUseNedical}) {
+    engine::LoadAudioClip(res, *s);
+  }
+  for (const std::string& s : SndHitPlayer) engine::LoadAudioClip(res, s);
 }
 
 // Every write goes to the mirror and, when there is one, to the animator; reads come from the
@@ -131,17 +143,38 @@ void PlayerController::AnimLookAt(const engine::Vec3& position, float weight) {
   a->SetLookAtWeight(weight);
 }
 
-void PlayerController::PlayOnSource(engine::AudioSource* /*source*/, const std::string& clip, float /*pitch*/,
-                                    bool /*onlyIfIdle*/) {
+namespace {
+// A sound by resource path, quietly absent (start-up already named the missing ones).
+engine::AudioClipRef Clip(const engine::World& world, const std::string& path) {
+  const engine::AudioClipRef* ref = world.resources().GetAsset<engine::AudioClipRef>(path);
+  return ref ? *ref : nullptr;
+}
+}  // namespace
+
+void PlayerController::PlayOnSource(engine::AudioSource* source, const std::string& clip, float pitch,
+                                    bool onlyIfIdle) {
+  if (onlyIfIdle && SourcePlaying(source)) return;
   lastBodySound_ = clip;
+  if (!source) return;
+  source->pitch = pitch;
+  engine::AudioClipRef c = Clip(world(), clip);
+  if (!c) return;
+  source->clip = c;
+  source->Play();
 }
 
-bool PlayerController::SourcePlaying(engine::AudioSource* /*source*/) const { return false; }
+bool PlayerController::SourcePlaying(engine::AudioSource* source) const { return source && source->isPlaying(); }
 
-void PlayerController::PlayOneShotOn(engine::AudioSource* /*source*/, const std::string& clip) {
+void PlayerController::PlayOneShotOn(engine::AudioSource* source, const std::string& clip) {
   lastBodySound_ = clip;
+  engine::AudioClipRef c = Clip(world(), clip);
+  if (source && c) source->PlayOneShot(c);
 }
 
-void PlayerController::SoundWeapon(const std::string& sound) { lastWeaponSound_ = sound; }
+void PlayerController::SoundWeapon(const std::string& sound) {
+  lastWeaponSound_ = sound;
+  engine::AudioClipRef c = Clip(world(), sound);
+  if (c) engine::AudioSource::PlayClipAtPoint(world(), c, transform().position(), 1);
+}
 
 }  // namespace game

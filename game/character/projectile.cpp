@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
@@ -19,6 +21,7 @@ PlayerNet* Projectile::Shooter() const {
 }
 
 void Projectile::Awake() {
+  if (!my_audio) my_audio = gameObject()->GetComponent<engine::AudioSource>();
   dir = transform().forward();
   StartCoroutine(BurstAfterLifetime());
 }
@@ -86,6 +89,9 @@ void Projectile::Destroy() {
     world().Destroy(boom, 5);
   }
   lastSound_ = clip_explode;
+  if (engine::AudioSource* audio = my_audio.Get()) {
+    if (const auto* clip = world().resources().GetAsset<engine::AudioClipRef>(clip_explode)) audio->PlayOneShot(*clip);
+  }
   world().Destroy(gameObject(), 1);
 }
 

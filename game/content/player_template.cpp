@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/anim/animator.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/net/net_identity.h"
@@ -123,7 +124,22 @@ GameObject* BuildPlayer(engine::World& world, const PlayerBuildOptions& options)
   namePlate->heightOffset = 0;
   namePlate->fill = 1;
 
+  // Body sounds (steps, blows, weapon change) and the weapon's own source, both heard in 3D.
+  auto source = [&](const char* name) {
+    GameObject* o = world.CreateObject(name, root);
+    o->transform().SetLocalPosition(Vec3(0, 1, 0));
+    auto* s = o->AddComponent<engine::AudioSource>();
+    s->spatialBlend = 1;
+    s->minDistance = 2;
+    s->maxDistance = 60;
+    return s;
+  };
+  engine::AudioSource* bodySounds = source("PlayerAction");
+  engine::AudioSource* weaponSounds = source("AudioWeapon");
+
   auto* pc = root->AddComponent<PlayerController>();
+  pc->PlayerAction = bodySounds;
+  pc->AudioWeapon = weaponSounds;
   pc->RigidPlayerMesh = hips->GetComponent<engine::RigidBody>();
   pc->PointCam = pointCam;
   pc->WeaponBone = hand;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/anim/animation_system.h"
+#include "engine/audio/audio_clip.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
@@ -87,6 +88,12 @@ class PersonWorld {
 
   explicit PersonWorld(uint64_t seed = 7) : world(seed), store(engine::PrefsStore::OpenInMemory()), prefs(*store) {
     engine::AnimationSystem::Install(world);
+    for (const char* sound : {"Sound/SndNoBullet", "Sound/Player/SndBlowHit", "Sound/Player/SndWeaponChange",
+                              "Sound/Player/SndMove", "Sound/Player/Snd_Throw", "Sound/Player/SndJump",
+                              "Sound/UseMedical", "Sound/Player/SndHitPlayer1", "Sound/Player/SndHitPlayer2",
+                              "Sound/Player/SndHitPlayer3", "Sound/Test/Fire", "Sound/Test/Reload"}) {
+      engine::RegisterAudioClip(world.resources(), sound, 0.3f);
+    }
     engine::PhysicsSystem::Of(world);
     ground = StaticBox("Ground", engine::Vec3(0, -0.5f, 0), engine::Vec3(200, 1, 200));
     StaticBox("Block", engine::Vec3(80, 2, 80), engine::Vec3(10, 4, 10));

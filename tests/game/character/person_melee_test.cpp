@@ -49,7 +49,9 @@ TEST(Punch, HeldButtonStrikesEveryPointFourteenSecondsCyclingTheCombo) {
   int expected[] = {2, 3, 4, 2, 3};
   for (size_t i = 0; i < blows.size(); ++i) {
     EXPECT_EQ(blows[i].attack, expected[i]) << "blow " << i;
-    if (i > 0) EXPECT_NEAR(blows[i].time - blows[i - 1].time, 1.4, PersonWorld::kDt + 1e-4) << "blow " << i;
+    if (i > 0) {
+      EXPECT_NEAR(blows[i].time - blows[i - 1].time, 1.4, PersonWorld::kDt + 1e-4) << "blow " << i;
+    }
   }
   ASSERT_EQ(recorder->received.size(), 5u);
   for (size_t i = 0; i < recorder->received.size(); ++i) {
