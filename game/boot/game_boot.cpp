@@ -3,12 +3,16 @@
 #include "engine/app/app.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/anim/animation_system.h"
+#include "engine/physics/physics_system.h"
 #include "engine/prefs/data_dir.h"
 #include "engine/prefs/prefs_store.h"
 #include "engine/ui/event_system.h"
 #include "game/boot/launch.h"
 #include "game/boot/script_actions.h"
 #include "game/content/content.h"
+#include "game/content/player_template.h"
+#include "game/content/weapon_templates.h"
 #include "game/foundation/player_prefs.h"
 #include "game/net/manager/network_menager.h"
 
@@ -29,10 +33,15 @@ bool Game::Install(engine::World& world, engine::App& app, const GameOptions& op
   prefs_ = engine::PrefsStore::Open(dir, prefsOptions);
   PlayerPrefs::Bind(prefs_.get());
 
+  // Engine systems, in the order their frame hooks should run within a phase.
   engine::EventSystem::Install(world);
+  engine::PhysicsSystem::Of(world);
+  engine::AnimationSystem::Install(world);
   InstallPrefsAutomation(app);
   InstallUiAutomation(app);
   RegisterScenes(world);
+  RegisterPlayerTemplate(world);
+  RegisterWeaponContent(world);
   return InstallNetworkMenager(world, app, options);
 }
 
