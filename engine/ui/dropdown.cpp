@@ -7,6 +7,29 @@
 
 namespace engine {
 
+namespace {
+// Open lists of every world (main thread only); a handful at most.
+std::vector<Dropdown*>& Open() {
+  static std::vector<Dropdown*> open;
+  return open;
+}
+}  // namespace
+
+Dropdown::~Dropdown() { std::erase(Open(), this); }
+
+std::vector<Dropdown*> Dropdown::OpenLists(const World& world) {
+  std::vector<Dropdown*> out;
+  for (Dropdown* d : Open()) {
+    if (&d->world() == &world && d->expanded_) out.push_back(d);
+  }
+  return out;
+}
+
+void Dropdown::Hide() {
+  expanded_ = false;
+  std::erase(Open(), this);
+}
+
 void Dropdown::Set(int index, bool notify) {
   int n = static_cast<int>(options.size());
   int v = n == 0 ? 0 : ClampInt(index, 0, n - 1);
@@ -27,7 +50,7 @@ void Dropdown::AddOptions(const std::vector<std::string>& texts) {
 void Dropdown::ClearOptions() {
   options.clear();
   value_ = 0;
-  expanded_ = false;
+  Hide();
   RefreshShownValue();
 }
 
@@ -38,7 +61,9 @@ void Dropdown::RefreshShownValue() {
 }
 
 void Dropdown::Show() {
-  if (IsInteractable() && !options.empty()) expanded_ = true;
+  if (!IsInteractable() || options.empty() || expanded_) return;
+  expanded_ = true;
+  Open().push_back(this);
 }
 
 Rect Dropdown::OptionScreenRect(int index) const {

@@ -20,6 +20,7 @@
 namespace engine {
 
 class Text;
+class World;
 
 class Dropdown : public Selectable, public PointerClickHandler {
  public:
@@ -42,13 +43,16 @@ class Dropdown : public Selectable, public PointerClickHandler {
 
   bool expanded() const { return expanded_; }
   void Show();
-  void Hide() { expanded_ = false; }
+  void Hide();
   Rect OptionScreenRect(int index) const;
+  // The drop-downs of a world whose list is open (the event system asks before every press).
+  static std::vector<Dropdown*> OpenLists(const World& world);
   // -1 when the point is on no option of the open list.
   int OptionAt(Vec2 screenPoint) const;
 
   void OnPointerClick(const PointerEvent& e) override;
-  void OnDisable() override { expanded_ = false; }
+  void OnDisable() override { Hide(); }
+  ~Dropdown() override;
 
  private:
   void Set(int index, bool notify);

@@ -172,8 +172,7 @@ void EventSystem::Begin(int id, Pointer& p, GameObject* hit, Vec2 position) {
 void EventSystem::PointerDown(int id, Vec2 position) {
   if (pointers_.count(id)) PointerUp(id, pointers_[id].position);
   // An open drop-down list sits above everything and takes the next press.
-  for (Dropdown* d : world_.FindObjectsOfType<Dropdown>()) {
-    if (!d->expanded()) continue;
+  for (Dropdown* d : Dropdown::OpenLists(world_)) {
     int option = d->OptionAt(position);
     d->Hide();
     if (option >= 0) d->SetValue(option);

@@ -4,8 +4,9 @@
 //   screenRect()   where, in screen pixels
 //   drawColor()    colour with every alpha applied (own colour, fade, canvas groups)
 //   screenClip()   the clip rectangle of RectMask ancestors, if any
-// and the subclass's own data (text runs, sprite, fill). DrawList (ui_query.h) gives every drawn
-// graphic in draw order.
+// and the subclass's own data (text runs, sprite, fill). CollectUi (ui_query.h) gives every drawn
+// graphic in draw order with its rectangle, clip and canvas-group alpha worked out in one walk;
+// prefer it to asking each graphic when drawing a whole frame.
 //
 // Fades (CrossFadeAlpha) multiply the alpha separately from `color`, so code that sets a colour
 // keeps its fade and the other way round; a fade is a pure function of game time (start, length,

@@ -5,22 +5,22 @@
 
 namespace engine {
 
-namespace {
-
-UiLayout RootLayout(Canvas* canvas) {
+UiLayout CanvasUiLayout(Canvas* canvas) {
   UiLayout l;
   l.canvas = canvas;
   l.local = canvas ? canvas->rect() : Rect{0, 0, 1280, 720};
   return l;
 }
 
-}  // namespace
-
 UiLayout ComputeUiLayout(const GameObject* object) {
-  if (!object) return RootLayout(nullptr);
-  if (Canvas* c = object->GetComponent<Canvas>(); c && c->isRootCanvas()) return RootLayout(c);
+  if (!object) return CanvasUiLayout(nullptr);
+  if (Canvas* c = object->GetComponent<Canvas>(); c && c->isRootCanvas()) return CanvasUiLayout(c);
   Transform* parentT = object->transform().parent();
-  UiLayout parent = parentT ? ComputeUiLayout(parentT->gameObject()) : RootLayout(nullptr);
+  UiLayout parent = parentT ? ComputeUiLayout(parentT->gameObject()) : CanvasUiLayout(nullptr);
+  return ChildUiLayout(parent, object);
+}
+
+UiLayout ChildUiLayout(const UiLayout& parent, const GameObject* object) {
 
   Vec2 aMin{0, 0}, aMax{1, 1}, pivot{0.5f, 0.5f}, pos{0, 0}, delta{0, 0};
   if (const auto* rt = object->GetComponent<RectTransform>()) {

@@ -61,6 +61,10 @@ struct UiLayout {
   }
 };
 UiLayout ComputeUiLayout(const GameObject* object);
+// One step of the same computation: the layout of `object` inside its parent's layout (for walks
+// that go down a tree once instead of up from every node).
+UiLayout ChildUiLayout(const UiLayout& parent, const GameObject* object);
+UiLayout CanvasUiLayout(Canvas* canvas);
 // Screen pixels of any UI object (with or without a RectTransform).
 Rect ScreenRectOf(const GameObject* object);
 
