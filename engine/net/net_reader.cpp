@@ -61,7 +61,7 @@ std::string NetReader::ReadString() {
   if (!ok_ || !Need(n)) return {};
   auto bytes = data_.subspan(pos_, n);
   if (!IsValidUtf8(bytes)) {
-    ok_ = false;
+    Fail();
     return {};
   }
   pos_ += n;
@@ -79,7 +79,7 @@ uint16_t NetReader::ReadCount(size_t minElementBytes) {
   uint16_t n = ReadUInt16();
   if (!ok_) return 0;
   if (minElementBytes > 0 && size_t{n} * minElementBytes > data_.size() - pos_) {
-    ok_ = false;
+    Fail();
     return 0;
   }
   return n;

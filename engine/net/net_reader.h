@@ -24,8 +24,9 @@ class NetReader {
   explicit NetReader(std::span<const uint8_t> bytes) : data_(bytes) {}
 
   uint32_t ReadPackedUInt32() {
+    // A failed reader has pos_ at the end, so this one check also covers Ok().
     size_t pos = pos_, n = data_.size();
-    if (!ok_ || pos >= n) return FailRead();
+    if (pos >= n) return FailRead();
     const uint8_t* p = data_.data() + pos;
     uint8_t b = p[0];
     if (b <= 240) {
@@ -56,7 +57,10 @@ class NetReader {
   uint16_t ReadCount(size_t minElementBytes);
 
   bool Ok() const { return ok_; }
-  void Fail() { ok_ = false; }
+  void Fail() {
+    ok_ = false;
+    pos_ = data_.size();
+  }
   size_t Remaining() const { return ok_ ? data_.size() - pos_ : 0; }
   bool AtEnd() const { return Remaining() == 0; }
   size_t Position() const { return pos_; }
@@ -65,14 +69,14 @@ class NetReader {
  private:
   bool Need(size_t n) {
     if (!ok_ || data_.size() - pos_ < n) {
-      ok_ = false;
+      Fail();
       return false;
     }
     return true;
   }
 
   uint32_t FailRead() {
-    ok_ = false;
+    Fail();
     return 0;
   }
 
