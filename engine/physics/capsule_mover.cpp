@@ -1,6 +1,7 @@
 // The capsule mover: collide-and-slide with sweeps, a step-up for low ledges, and a push out of
 // anything the capsule ends up inside.
 #include <algorithm>
+#include <initializer_list>
 
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
@@ -31,14 +32,44 @@ struct MoverFilter {
   }
 };
 
+// The swept capsule, for a quick separation test against boxes before the exact sweep.
+struct SweptCapsule {
+  btVector3 a, b;      // axis end points at the start
+  btVector3 delta;     // the sweep
+  float radius;
+  // True when one of the box's own axes separates the box from everything the capsule passes.
+  bool MissesBox(const btBoxShape* box, const btTransform& xf, float slack) const {
+    btVector3 half = box->getHalfExtentsWithMargin();
+    const btMatrix3x3& basis = xf.getBasis();
+    for (int i = 0; i < 3; ++i) {
+      btVector3 u = basis.getColumn(i);
+      float c = u.dot(xf.getOrigin());
+      float pa = u.dot(a), pb = u.dot(b), pd = u.dot(delta);
+      float lo = std::min({pa, pb, pa + pd, pb + pd}) - radius;
+      float hi = std::max({pa, pb, pa + pd, pb + pd}) + radius;
+      if (lo > c + half[i] + slack || hi < c - half[i] - slack) return true;
+    }
+    return false;
+  }
+};
+
 struct SweepClosest : btCollisionWorld::ConvexResultCallback {
   MoverFilter f;
   btVector3 dir;
+  const SweptCapsule* swept = nullptr;
   btVector3 normal{0, 0, 0};
   bool hit = false;
   SweepClosest(const MoverFilter& filter, const btVector3& d) : f(filter), dir(d) {}
   bool needsCollision(btBroadphaseProxy* p) const override {
-    return p->m_collisionFilterGroup != 0 && static_cast<btCollisionObject*>(p->m_clientObject) != f.self;
+    auto* o = static_cast<btCollisionObject*>(p->m_clientObject);
+    if (p->m_collisionFilterGroup == 0 || o == f.self) return false;
+    // Most candidates are boxes the capsule slides past or stands on (the road while walking):
+    // a cheap test spares the exact sweep against them.
+    if (swept && o->getUserIndex2() == kStandaloneCollider && o->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE &&
+        swept->MissesBox(static_cast<const btBoxShape*>(o->getCollisionShape()), o->getWorldTransform(), 1e-4f)) {
+      return false;
+    }
+    return true;
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
     int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
@@ -95,6 +126,8 @@ CapsuleMove PhysicsWorld::MoveCapsule(ColliderId id, glm::vec3 motion, const Cap
     return out;
   }
   btConvexShape* shape = static_cast<btConvexShape*>(r->btShape);
+  const float capsuleRadius = static_cast<btCapsuleShape*>(r->btShape)->getRadius();
+  const float halfAxis = static_cast<btCapsuleShape*>(r->btShape)->getHalfHeight();
   const float skin = std::max(0.001f, s.skinWidth);
   const float cosSlope = std::cos(glm::radians(std::clamp(s.slopeLimit, 0.0f, 90.0f)));
   MoverFilter filter{&m, r->object, r->group, s.mask};
@@ -112,11 +145,19 @@ CapsuleMove PhysicsWorld::MoveCapsule(ColliderId id, glm::vec3 motion, const Cap
     glm::vec3 dir = delta / len;
     btTransform from(rot, Bt(p)), to(rot, Bt(p + dir * (len + skin)));
     SweepClosest cb(filter, Bt(dir));
+    SweptCapsule sc;
+    btVector3 axis = quatRotate(rot, btVector3(0, halfAxis, 0));
+    sc.a = Bt(p) + axis;
+    sc.b = Bt(p) - axis;
+    sc.delta = Bt(dir * (len + skin));
+    sc.radius = capsuleRadius + 0.01f;
+    cb.swept = &sc;
     m.world->convexSweepTest(shape, from, to, cb, 0);
     if (!cb.hit) {
       p += delta;
       return glm::vec3(0);
     }
+    if (cb.m_closestHitFraction <= 1e-5f) r->recover = true;  // started in contact: check overlaps
     float travel = std::clamp(cb.m_closestHitFraction * (len + skin) - skin, 0.0f, len);
     p += dir * travel;
     normal = glm::normalize(Gl(cb.normal));
@@ -192,12 +233,17 @@ CapsuleMove PhysicsWorld::MoveCapsule(ColliderId id, glm::vec3 motion, const Cap
   }
   if (std::abs(vertical.y) > 1e-7f) slide(pos, vertical, true);
 
-  // Push out of whatever the capsule overlaps (moved into it, or something moved onto it).
-  for (int iter = 0; iter < 2; ++iter) {
+  // Push out of whatever the capsule overlaps. Sweeps keep it out of what it moves into, and
+  // dynamic bodies that move into it are pushed back by the solver, so this is needed only after
+  // a teleport, a resize or a sweep that began in contact.
+  for (int iter = 0; iter < 2 && r->recover; ++iter) {
     r->object->setWorldTransform(btTransform(rot, Bt(pos)));
     Penetrations pen(filter, cosSlope);
     m.world->contactTest(r->object, pen);
-    if (pen.push.length2() < 1e-10f) break;
+    if (pen.push.length2() < 1e-10f) {
+      r->recover = false;
+      break;
+    }
     glm::vec3 push = Gl(pen.push);
     if (pen.below) out.grounded = out.grounded || motion.y <= 0;
     pos += push;

@@ -94,7 +94,12 @@ void Collider::Sync() {
     lastLayer_ = go->layer();
   }
   w.SetColliderGroup(id_, physics::RootGroup(transform()));
-  RigidBody* want = JoinsBodies() ? FindBody() : nullptr;
+  if (foundEpoch_ != system_->bodyEpoch() || foundParent_ != transform().parent()) {
+    foundBody_ = JoinsBodies() ? FindBody() : nullptr;
+    foundParent_ = transform().parent();
+    foundEpoch_ = system_->bodyEpoch();
+  }
+  RigidBody* want = foundBody_;
   if (want && !want->id_) want = nullptr;  // its body is not in the world yet
   if (want != body_) {
     if (body_) w.DetachCollider(id_);

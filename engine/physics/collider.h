@@ -55,6 +55,10 @@ class Collider : public Component {
   bool trigger_ = false;
   physics::Pose lastPose_;     // last pose given to the world (world or body-local)
   int lastLayer_ = -1;
+  // The body search is redone only when the parent or the set of bodies changed.
+  RigidBody* foundBody_ = nullptr;
+  const Transform* foundParent_ = nullptr;
+  uint64_t foundEpoch_ = 0;
 };
 
 class BoxCollider : public Collider {

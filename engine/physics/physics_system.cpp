@@ -39,8 +39,12 @@ void PhysicsSystem::Add(Collider* c) { colliders_.push_back(c); }
 void PhysicsSystem::Remove(Collider* c) {
   colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), c), colliders_.end());
 }
-void PhysicsSystem::Add(RigidBody* b) { bodies_.push_back(b); }
+void PhysicsSystem::Add(RigidBody* b) {
+  bodies_.push_back(b);
+  ++bodyEpoch_;
+}
 void PhysicsSystem::Remove(RigidBody* b) {
+  ++bodyEpoch_;
   bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), b), bodies_.end());
   for (Collider* c : colliders_) {
     if (c->body_ == b) c->body_ = nullptr;  // the world already made them stand alone

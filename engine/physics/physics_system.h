@@ -42,6 +42,9 @@ class PhysicsSystem : public System {
   void Remove(HingeJoint* j);
   // Collider of a physics handle, or null when it has gone.
   Collider* ColliderOf(physics::ColliderId id) const;
+  // Bumped whenever a rigid body comes or goes, so colliders look for their body again.
+  uint64_t bodyEpoch() const { return bodyEpoch_; }
+  void BodiesChanged() { ++bodyEpoch_; }
   RigidBody* BodyOf(physics::BodyId id) const;
 
  private:
@@ -52,6 +55,7 @@ class PhysicsSystem : public System {
   std::vector<RigidBody*> bodies_;
   std::vector<HingeJoint*> joints_;
   bool delivering_ = false;
+  uint64_t bodyEpoch_ = 1;
 };
 
 }  // namespace engine

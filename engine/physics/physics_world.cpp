@@ -20,13 +20,17 @@ glm::quat Gl(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
 btTransform Bt(const Pose& p) { return btTransform(Bt(glm::normalize(p.rotation)), Bt(p.position)); }
 Pose Gl(const btTransform& t) { return {Gl(t.getOrigin()), Gl(t.getRotation())}; }
 
-// Objects of one scene tree (a person and its limbs, a car and the driver seated in it) never
-// collide with each other; layers otherwise collide with everything.
+// Which pairs Bullet looks at: objects of one scene tree (a person and its limbs, a car and the
+// driver seated in it) never collide with each other, and two objects that do not move under
+// physics (static or kinematic) have nothing to solve. Layers otherwise collide with everything.
 struct SameTreeFilter : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
     if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask)) return false;
-    int g0 = static_cast<btCollisionObject*>(p0->m_clientObject)->getUserIndex3();
-    int g1 = static_cast<btCollisionObject*>(p1->m_clientObject)->getUserIndex3();
+    auto* o0 = static_cast<btCollisionObject*>(p0->m_clientObject);
+    auto* o1 = static_cast<btCollisionObject*>(p1->m_clientObject);
+    if (o0->isStaticOrKinematicObject() && o1->isStaticOrKinematicObject()) return false;
+    int g0 = o0->getUserIndex3();
+    int g1 = o1->getUserIndex3();
     return g0 == 0 || g0 != g1;
   }
 };
@@ -369,6 +373,7 @@ void PhysicsWorld::SetColliderEnabled(ColliderId id, bool enabled) {
   ColliderRec* r = m.Get(id);
   if (!r || r->enabled == enabled) return;
   r->enabled = enabled;
+  r->recover = true;
   if (!enabled) m.ForgetPairs(id.index);
   if (r->body) { m.RebuildBody(r->body - 1); return; }
   if (enabled) m.AddColliderObject(id.index);
@@ -408,6 +413,7 @@ void PhysicsWorld::SetColliderShape(ColliderId id, const Shape& shape, glm::vec3
   r->scale = scale;
   r->btShape = MakeShape(*r, r->body != 0);
   r->object->setCollisionShape(r->btShape);
+  r->recover = true;
   r->object->setWorldTransform(Bt(r->pose) * ShapeOffset(*r));
   if (r->body) m.RebuildBody(r->body - 1);
   else if (in) m.AddColliderObject(id.index);
@@ -445,6 +451,7 @@ void PhysicsWorld::SetColliderPose(ColliderId id, const Pose& pose) {
   }
   r->object->setWorldTransform(Bt(pose) * ShapeOffset(*r));
   if (r->inWorld) m.world->updateSingleAabb(r->object);
+  r->recover = true;
 }
 
 Pose PhysicsWorld::ColliderPose(ColliderId id) const {

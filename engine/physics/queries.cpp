@@ -8,6 +8,7 @@
 
 #include "engine/core/log.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/ray_shapes.h"
 #include "engine/physics/world_impl.h"
 
 namespace engine::physics {
@@ -52,27 +53,84 @@ void SortHits(const PhysicsWorld::Impl& m, std::vector<Hit>& hits) {
   });
 }
 
-struct ClosestRay : btCollisionWorld::RayResultCallback {
+// The closest hit of one ray: the broadphase hands over the objects whose boxes the ray crosses,
+// and primitives are tested exactly here (Bullet's general convex cast is several times slower);
+// meshes and hulls go through Bullet's own single-object ray test.
+struct ClosestRay : btBroadphaseRayCallback {
   const PhysicsWorld::Impl& m;
   uint32_t mask;
   Triggers triggers;
   uint32_t ignoreGroup;
+  btVector3 from, to;
+  float fraction = 1;
   int slot = -1;
-  btVector3 normal;
-  ClosestRay(const PhysicsWorld::Impl& impl, uint32_t mk, Triggers t, uint32_t ig) : m(impl), mask(mk), triggers(t), ignoreGroup(ig) {}
-  bool needsCollision(btBroadphaseProxy* p) const override { return (uint32_t(p->m_collisionFilterGroup) & mask) != 0; }
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
-    int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    int s = m.ColliderSlot(r.m_collisionObject, child);
-    if (s < 0 || !m.Passes(uint32_t(s), mask, triggers)) return m_closestHitFraction;
-    if (ignoreGroup != 0 && m.colliders[s].group == ignoreGroup) return m_closestHitFraction;
-    if (r.m_hitFraction <= 0 && !IsMesh(r.m_collisionObject)) return m_closestHitFraction;  // starts inside
-    if (r.m_hitFraction >= m_closestHitFraction && slot >= 0) return m_closestHitFraction;
-    m_closestHitFraction = r.m_hitFraction;
-    m_collisionObject = r.m_collisionObject;
+  glm::vec3 normal{0};
+
+  ClosestRay(const PhysicsWorld::Impl& impl, uint32_t mk, Triggers t, uint32_t ig, const btVector3& f, const btVector3& e)
+      : m(impl), mask(mk), triggers(t), ignoreGroup(ig), from(f), to(e) {
+    btVector3 dir = (to - from).normalized();
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0;
+    }
+    m_lambda_max = dir.dot(to - from);
+  }
+
+  bool Wanted(int s) const {
+    if (s < 0 || !m.Passes(uint32_t(s), mask, triggers)) return false;
+    return ignoreGroup == 0 || m.colliders[s].group != ignoreGroup;
+  }
+
+  void Offer(int s, float t, const glm::vec3& n) {
+    if (t >= fraction && slot >= 0) return;
+    fraction = t;
     slot = s;
-    normal = normalInWorld ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    return r.m_hitFraction;
+    normal = n;
+  }
+
+  // One shape at a world transform; `object` is for the general path.
+  void TestShape(int s, const btCollisionObject* object, const btCollisionShape* shape, const btTransform& xf) {
+    const ColliderRec& c = m.colliders[s];
+    glm::vec3 k = glm::abs(c.scale);
+    btTransform inv = xf.inverse();
+    glm::vec3 p = Gl(inv * from), d = Gl(inv.getBasis() * (to - from));
+    RayShapeHit h;
+    bool hit = false;
+    switch (c.shape.type) {
+      case ShapeType::Box: hit = RayBox(p, d, c.shape.size * k * 0.5f, h); break;
+      case ShapeType::Sphere: hit = RaySphere(p, d, c.shape.radius * std::max({k.x, k.y, k.z}), h); break;
+      case ShapeType::Capsule: {
+        float r = c.shape.radius * std::max(k.x, k.z);
+        hit = RayCapsule(p, d, r, std::max(0.0f, c.shape.height * k.y - 2 * r) * 0.5f, h);
+        break;
+      }
+      case ShapeType::Mesh: {
+        btCollisionWorld::ClosestRayResultCallback cb(from, to);
+        btTransform rf(btQuaternion::getIdentity(), from), rt(btQuaternion::getIdentity(), to);
+        btCollisionWorld::rayTestSingle(rf, rt, const_cast<btCollisionObject*>(object), shape, xf, cb);
+        if (cb.hasHit() && (cb.m_closestHitFraction > 0 || IsMesh(object))) Offer(s, cb.m_closestHitFraction, glm::normalize(Gl(cb.m_hitNormalWorld)));
+        return;
+      }
+    }
+    if (hit) Offer(s, h.t, Gl(xf.getBasis() * Bt(h.normal)));
+  }
+
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (!(uint32_t(proxy->m_collisionFilterGroup) & mask)) return true;
+    const btCollisionObject* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (o->getUserIndex2() == kStandaloneCollider) {
+      int s = o->getUserIndex();
+      if (Wanted(s)) TestShape(s, o, o->getCollisionShape(), o->getWorldTransform());
+    } else if (o->getUserIndex2() == kBodyObject) {
+      const BodyRec& b = m.bodies[o->getUserIndex()];
+      const btCompoundShape* cs = b.compound;
+      for (int i = 0; i < cs->getNumChildShapes() && i < int(b.children.size()); ++i) {
+        int s = b.children[i] == UINT32_MAX ? -1 : int(b.children[i]);
+        if (!Wanted(s)) continue;
+        TestShape(s, o, cs->getChildShape(i), o->getWorldTransform() * cs->getChildTransform(i));
+      }
+    }
+    return true;
   }
 };
 
@@ -159,13 +217,13 @@ std::optional<Hit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 direction, 
   if (!(maxDistance > 0)) return std::nullopt;
   const Impl& m = *impl_;
   btVector3 from = Bt(origin), to = Bt(origin + direction * maxDistance);
-  ClosestRay cb(m, mask, triggers, ignoreGroup);
-  m.world->rayTest(from, to, cb);
+  ClosestRay cb(m, mask, triggers, ignoreGroup, from, to);
+  m.broadphase->rayTest(from, to, cb);
   if (cb.slot < 0) return std::nullopt;
   Hit h;
-  h.distance = cb.m_closestHitFraction * maxDistance;
+  h.distance = cb.fraction * maxDistance;
   h.point = origin + direction * h.distance;
-  h.normal = glm::normalize(Gl(cb.normal));
+  h.normal = glm::normalize(cb.normal);
   m.FillHit(uint32_t(cb.slot), h);
   return h;
 }

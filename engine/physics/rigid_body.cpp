@@ -37,11 +37,13 @@ void RigidBody::OnEnable() {
     system_->Add(this);
   }
   lastPose_ = pose;
+  system_->BodiesChanged();
   for (Collider* c : gameObject()->GetComponentsInChildren<Collider>()) c->Sync();
 }
 
 void RigidBody::OnDisable() {
   if (system_ && id_) system_->physics().SetBodyEnabled(id_, false);
+  if (system_) system_->BodiesChanged();
 }
 
 void RigidBody::OnDestroy() { Release(); }

@@ -46,6 +46,7 @@ struct ColliderRec {
   std::vector<float> meshVertices;
   btCollisionObject* object = nullptr;  // standalone only
   bool inWorld = false;
+  bool recover = true;  // a capsule mover must push itself out before its next move (teleported, resized)
   uint32_t body = 0;  // slot + 1 of the body it is attached to; 0 = standalone
 };
 

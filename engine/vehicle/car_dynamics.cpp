@@ -75,6 +75,9 @@ struct CarDynamics::Impl {
   };
   std::vector<Role> roles;
   bool warnedNoBody = false;
+  int marksSearch = 0;  // steps until the next look for a skid-mark drawer
+  Ref<Drivetrain> drivetrain;
+  Ref<CarController> controller;
 };
 
 CarDynamics::CarDynamics() : impl_(std::make_unique<Impl>()) {}
@@ -234,7 +237,8 @@ void CarDynamics::Build() {
 void CarDynamics::ReadWheels(float dt) {
   Impl& m = *impl_;
   SkidMarks* marks = skidmarks.Get();
-  if (!marks) {
+  if (!marks && --m.marksSearch <= 0) {  // a scene-wide search, so not every step
+    m.marksSearch = 50;
     marks = world().FindObjectOfType<SkidMarks>();
     if (marks) skidmarks = marks;
   }
@@ -270,10 +274,12 @@ void CarDynamics::BeforeStep(float dt) {
 
   float throttle = 0, brake = 0, steer = 0, hand = 0, clutch = 0;
   bool start = false;
-  Drivetrain* drive = gameObject()->GetComponent<Drivetrain>();
+  if (!m.drivetrain) m.drivetrain = gameObject()->GetComponent<Drivetrain>();
+  if (!m.controller) m.controller = gameObject()->GetComponent<CarController>();
+  Drivetrain* drive = m.drivetrain.Get();
   if (drive && !drive->isActiveAndEnabled()) drive = nullptr;
   int gear = drive ? drive->gear : Drivetrain::kNeutral;
-  CarController* controller = gameObject()->GetComponent<CarController>();
+  CarController* controller = m.controller.Get();
   if (controller && controller->isActiveAndEnabled()) controller->GetInput(throttle, brake, steer, hand, clutch, start, gear);
   throttleInput = throttle = Clean(throttle, 0, 1);
   brakeInput = brake = Clean(brake, 0, 1);
