@@ -9,7 +9,9 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/event_trigger.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "engine/ui/joystick.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_query.h"
@@ -261,4 +263,49 @@ TEST_F(UiTest, FadesArePureFunctionsOfGameTime) {
   EXPECT_FALSE(flash->fading());
   flash->color = Color(1, 0, 0, 1);  // a colour change keeps the fade
   EXPECT_EQ(flash->drawColor().a, 0);
+}
+
+TEST_F(UiTest, CanvasesStackBySortingOrderAndWorldSpaceOnesTakeNoPointer) {
+  GameObject* top = ui::CreateCanvas(world, "Overlay");
+  top->GetComponent<Canvas>()->sortingOrder = 10;  // created first here, drawn last
+  GameObject* plate = ui::CreateCanvas(world, "NamePlate");
+  plate->GetComponent<Canvas>()->renderMode = Canvas::RenderMode::WorldSpace;
+  Button* under = ui::CreateButton(world, "Under", canvas);
+  Button* over = ui::CreateButton(world, "Over", top);
+  Button* floating = ui::CreateButton(world, "Floating", plate);
+  for (Button* b : {under, over, floating}) At(b->gameObject(), 0, 0, 200, 200);
+  Counter u, o, f;
+  u.Attach(under);
+  o.Attach(over);
+  f.Attach(floating);
+  Click({50, 50});
+  EXPECT_EQ(o.clicks, 1);
+  EXPECT_EQ(u.clicks + f.clicks, 0);
+
+  // A group that lets the pointer through, and fades what it holds.
+  auto* group = top->AddComponent<CanvasGroup>();
+  group->blocksRaycasts = false;
+  group->alpha = 0.5f;
+  Click({50, 50});
+  EXPECT_EQ(u.clicks, 1);
+  EXPECT_EQ(f.clicks, 0);
+  EXPECT_FLOAT_EQ(over->targetGraphic->drawColor().a, 0.5f);
+  auto list = CollectUi(world);
+  ASSERT_FALSE(list.empty());
+  EXPECT_EQ(list.back().canvas, top->GetComponent<Canvas>());
+  EXPECT_FLOAT_EQ(list.back().groupAlpha, 0.5f);
+}
+
+TEST_F(UiTest, ASecondFingerDoesNotTakeOverAHeldJoystick) {
+  Joystick* stick = ui::CreateJoystick(world, "RotationJoystick", canvas, 100);
+  At(stick->gameObject(), 0, 0, 200, 200);  // centre (100, 100)
+  Touches({{1, {150, 100}, Touch::Phase::Began}});
+  Touches({{1, {150, 100}, Touch::Phase::Stationary}, {2, {100, 50}, Touch::Phase::Began}});
+  EXPECT_NEAR(stick->direction().x, 0.5f, 1e-5);
+  EXPECT_NEAR(stick->direction().y, 0, 1e-5);
+  Touches({{1, {150, 100}, Touch::Phase::Stationary}, {2, {100, 50}, Touch::Phase::Ended}});
+  EXPECT_TRUE(stick->held());
+  Touches({{1, {150, 100}, Touch::Phase::Ended}});
+  EXPECT_FALSE(stick->held());
+  EXPECT_EQ(stick->direction(), Vec2(0));
 }
