@@ -8,6 +8,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/net/net_identity.h"
+#include "engine/physics/collider.h"
 #include "engine/net/net_system.h"
 #include "game/net/game_manager.h"
 #include "game/net/sync_player.h"
@@ -25,6 +26,10 @@ inline engine::net::ConnectionConfig Config() {
 inline engine::GameObject* MakePlayer(engine::World& w) {
   engine::GameObject* o = w.CreateObject("PlayerTemplate");
   o->SetTag("Player");
+  auto* body = o->AddComponent<engine::CapsuleCollider>();
+  body->SetCenter(engine::Vec3(0, 0.9f, 0));
+  body->SetHeight(1.8f);
+  body->SetRadius(0.3f);
   o->AddComponent<engine::net::NetworkIdentity>();
   o->AddComponent<game::SyncPlayer>();
   o->AddComponent<game::SyncPlayerHP>();

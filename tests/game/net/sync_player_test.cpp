@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "engine/core/log.h"
+#include "game/character/projectile.h"
+#include "game/content/weapon_templates.h"
 #include "tests/game/net/net_game_fixture.h"
 
 namespace {
@@ -96,6 +98,35 @@ TEST_F(OfflineActions, ARocketShotBuildsTheRocketOnTheShootersOwnDevice) {
   const engine::Vec3 e = rocket->transform().eulerAngles();
   EXPECT_NEAR(e.x, 10, 1e-3f);
   EXPECT_NEAR(e.y, 90, 1e-3f);
+}
+
+TEST_F(OfflineActions, ARocketBesideAPlayerHurtsByDistanceAndTheShootersOwnRocketDoesNot) {
+  game::RegisterRocketTemplate(game.world);
+  other->transform().SetPosition(engine::Vec3(50, 0, 0));  // out of every blast below
+  game.Frame();
+  struct Case {
+    const char* what;
+    bool ownRocket;
+    float distance;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"another player's rocket 1 away", false, 1, 20},     // (5 - 1) * 20 = 80
+      {"another player's rocket 4.99 away", false, 4.99f, 100},  // the fraction of 0.01 drops: 0
+      {"one's own rocket 1 away", true, 1, 100},
+  };
+  for (const Case& c : cases) {
+    HP(me)->CurrentHP = 100;
+    engine::GameObject* rocket = game.world.Instantiate("PrefWeapons/Rocket", engine::Vec3(c.distance, 0, 0));
+    ASSERT_NE(rocket, nullptr);
+    auto* projectile = rocket->GetComponent<game::Projectile>();
+    ASSERT_NE(projectile, nullptr);
+    projectile->SetShooter(c.ownRocket ? me : other);
+    projectile->Blast();
+    EXPECT_EQ(HP(me)->CurrentHP.value(), c.expected) << c.what;
+    game.world.Destroy(rocket);
+    game.Frame();
+  }
 }
 
 TEST(SyncPlayerSending, CommandsWhereNoClientRunsAreRefusedWithTheirName) {
