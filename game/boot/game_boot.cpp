@@ -11,6 +11,7 @@
 #include "game/boot/launch.h"
 #include "game/boot/script_actions.h"
 #include "game/content/content.h"
+#include "game/character/player_controller_dump.h"
 #include "game/content/player_template.h"
 #include "game/content/weapon_templates.h"
 #include "game/foundation/player_prefs.h"
@@ -39,6 +40,7 @@ bool Game::Install(engine::World& world, engine::App& app, const GameOptions& op
   engine::AnimationSystem::Install(world);
   InstallPrefsAutomation(app);
   InstallUiAutomation(app);
+  InstallPlayerDump(app);
   RegisterScenes(world);
   RegisterPlayerTemplate(world);
   RegisterWeaponContent(world);
