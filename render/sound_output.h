@@ -1,25 +1,20 @@
 #pragma once
 // SoundOutput: the window's speaker. Opens an SDL2 audio device when one exists (nullptr and one
-// log line otherwise: the game is then silent and nothing else changes). Each frame Update reads
-// what the world's audio model wants played and mixes simple synthesised voices for it on SDL's
-// audio thread; that thread only ever sees the voice list, never a scene object.
+// log line otherwise: the game is then silent and nothing else changes). It is the engine audio
+// system's output: each frame it receives the voices that sound now (clip, position, gain with the
+// listener volume applied, pitch, loop) and plays them on SDL's audio thread, which only ever sees
+// this copy, never a scene object. Clips that carry samples play those; the others get a simple
+// synthesised sound chosen from the clip's name (shots crack, engines hum, money chimes).
 #include <memory>
-#include <string>
 
-namespace engine {
-class World;
-}
+#include "engine/audio/audio_system.h"
 
 namespace render {
 
-class SoundOutput {
+class SoundOutput : public engine::AudioOutput {
  public:
-  static std::unique_ptr<SoundOutput> Open();
-  virtual ~SoundOutput() = default;
-  virtual void Update(engine::World& world) = 0;
-  // A short synthesised sound chosen from the clip's name (shots crack, money chimes, ...).
-  virtual void PlayOneShot(const std::string& clipName, float volume) = 0;
-  virtual void SetMasterVolume(float volume) = 0;
+  static std::shared_ptr<SoundOutput> Open();
+  ~SoundOutput() override = default;
 };
 
 }  // namespace render

@@ -8,6 +8,8 @@
 
 #include "engine/core/world.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/dropdown.h"
+#include "engine/ui/scrollbar.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/joystick.h"
@@ -34,7 +36,17 @@ bool RoundSprite(const Image& img) {
   for (const char* w : {"circle", "round", "knob", "ring", "disc", "joystick"}) {
     if (n.find(w) != std::string::npos) return true;
   }
-  return img.gameObject()->GetComponent<Joystick>() != nullptr;
+  const GameObject* o = img.gameObject();
+  if (o->GetComponent<Joystick>()) return true;
+  Transform* parent = o->transform().parent();
+  return parent && parent->gameObject()->GetComponent<Joystick>();
+}
+
+// A joystick's "Handle" child is its knob: drawn moved by the stick's deflection.
+const Joystick* KnobOf(const GameObject* o) {
+  if (o->name() != "Handle") return nullptr;
+  Transform* parent = o->transform().parent();
+  return parent ? parent->gameObject()->GetComponent<Joystick>() : nullptr;
 }
 
 // Where a rectangle of a world-space canvas lands on screen: its corners projected, boxed.
@@ -202,12 +214,36 @@ void PaintControl(const GameObject* o, const Rect& r, float scale, ImDrawList* d
     dl->AddCircleFilled(handle, hr, Col(kColorWhite, alpha), 24);
     dl->AddCircle(handle, hr, Col(Color(0, 0, 0, 0.4f), alpha), 24, 1.5f);
   }
-  if (auto* j = o->GetComponent<Joystick>()) {
+  if (auto* j = o->GetComponent<Joystick>(); j && !o->transform().Find("Handle")) {
     Vec2 off = j->handleOffset() * scale;
     float knob = std::min(r.width, r.height) * 0.22f;
     ImVec2 c(r.x + r.width * 0.5f + off.x, r.y + r.height * 0.5f + off.y);
     dl->AddCircleFilled(c, knob, Col(Color(1, 1, 1, 0.75f), alpha), 32);
     dl->AddCircle(c, knob, Col(Color(0, 0, 0, 0.35f), alpha), 32, 2);
+  }
+  if (auto* d = o->GetComponent<Dropdown>()) {
+    // The arrow that says "this opens".
+    float h = std::min(r.height * 0.25f, 10 * scale), cx = r.x + r.width - h * 2.2f, cy = r.y + r.height * 0.5f;
+    dl->AddTriangleFilled(ImVec2(cx - h, cy - h * 0.5f), ImVec2(cx + h, cy - h * 0.5f), ImVec2(cx, cy + h * 0.6f),
+                          Col(Color(0.2f, 0.2f, 0.2f, 1), alpha));
+    (void)d;
+  }
+  if (auto* bar = o->GetComponent<Scrollbar>()) {
+    bool vertical = bar->direction == Scrollbar::Direction::BottomToTop || bar->direction == Scrollbar::Direction::TopToBottom;
+    float share = Clamp(bar->size(), 0.05f, 1.0f), v = Clamp01(bar->value());
+    bool fromFar = bar->direction == Scrollbar::Direction::BottomToTop || bar->direction == Scrollbar::Direction::RightToLeft;
+    float t = fromFar ? 1 - v : v;  // 0 = handle at the top / left
+    ImVec2 a, b;
+    if (vertical) {
+      float len = r.height * share, y = r.y + (r.height - len) * t;
+      a = ImVec2(r.x + 2, y);
+      b = ImVec2(r.x + r.width - 2, y + len);
+    } else {
+      float len = r.width * share, x = r.x + (r.width - len) * t;
+      a = ImVec2(x, r.y + 2);
+      b = ImVec2(x + len, r.y + r.height - 2);
+    }
+    dl->AddRectFilled(a, b, Col(Color(0.85f, 0.85f, 0.88f, 0.9f), alpha), 4);
   }
   if (auto* f = o->GetComponent<InputField>()) {
     if (f->isFocused() && std::fmod(ImGui::GetTime(), 1.0) < 0.6) {
@@ -219,6 +255,25 @@ void PaintControl(const GameObject* o, const Rect& r, float scale, ImDrawList* d
       }
       dl->AddLine(ImVec2(x, r.y + r.height * 0.2f), ImVec2(x, r.y + r.height * 0.8f), Col(kColorBlack, alpha), 2);
     }
+  }
+}
+
+// An open drop-down's options, over everything else.
+void PaintDropdownList(const Dropdown& d, const UiFonts& fonts, ImDrawList* dl) {
+  float scale = 1;
+  if (auto* g = d.targetGraphic.Get()) {
+    if (Canvas* c = g->canvas()) scale = c->scaleFactor();
+  }
+  for (int i = 0; i < int(d.options.size()); ++i) {
+    Rect r = d.OptionScreenRect(i);
+    bool chosen = i == d.value();
+    dl->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.width, r.y + r.height),
+                      Col(chosen ? Color(0.3f, 0.5f, 0.85f, 0.97f) : Color(0.97f, 0.97f, 0.97f, 0.97f)));
+    dl->AddRect(ImVec2(r.x, r.y), ImVec2(r.x + r.width, r.y + r.height), Col(Color(0, 0, 0, 0.25f)));
+    float size = std::max(10.0f, std::min(r.height * 0.6f, 24 * scale));
+    ImFont* font = fonts.regular;
+    dl->AddText(font, size, ImVec2(r.x + 10 * scale, r.y + (r.height - size) * 0.5f),
+                Col(chosen ? kColorWhite : kColorBlack), d.options[size_t(i)].text.c_str());
   }
 }
 
@@ -249,6 +304,7 @@ void UiPainter::Paint(const World& world, const DrawList& scene, ImDrawList* dl,
   if (!fonts_.regular) fonts_.regular = ImGui::GetFont();
   PaintPlates(scene, dl, fonts_.regular, width, height);
   WorldCanvasMap map{scene.view.projection * scene.view.view, width, height};
+  std::vector<Dropdown*> open;
   for (Graphic* g : engine::DrawList(world)) {
     Canvas* canvas = g->canvas();
     if (!canvas) continue;
@@ -261,6 +317,11 @@ void UiPainter::Paint(const World& world, const DrawList& scene, ImDrawList* dl,
       r = *mapped;
     } else {
       r = g->screenRect();
+      if (const Joystick* j = KnobOf(g->gameObject())) {
+        Vec2 off = j->handleOffset() * scale;
+        r.x += off.x;
+        r.y += off.y;
+      }
     }
     std::optional<Rect> clip = canvas->renderMode == Canvas::RenderMode::WorldSpace ? std::nullopt : g->screenClip();
     if (clip) {
@@ -274,7 +335,9 @@ void UiPainter::Paint(const World& world, const DrawList& scene, ImDrawList* dl,
     }
     PaintControl(g->gameObject(), r, scale, dl, g->drawColor().a);
     if (clip) dl->PopClipRect();
+    if (auto* d = g->gameObject()->GetComponent<Dropdown>(); d && d->expanded()) open.push_back(d);
   }
+  for (Dropdown* d : open) PaintDropdownList(*d, fonts_, dl);
 }
 
 }  // namespace render

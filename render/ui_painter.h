@@ -6,7 +6,8 @@
 //   Image   a rectangle in its colour (rounded for sprites, a disc for round sprites and sticks),
 //           cut by its fill (horizontal, vertical, radial) for Filled images
 //   controls drawn over their own graphic: a slider's fill and handle, a joystick's knob, a
-//           focused input field's caret, a pressed control's darker tint
+//           focused input field's caret, a scroll bar's handle, a pressed control's darker tint,
+//           an open drop-down's list over everything
 // World-space canvases (plates over heads) are projected through the 3D view and drawn flat.
 // Name plates from engine/visual are drawn too. Needs an ImGui frame in progress.
 #include "render/draw_list.h"

@@ -11,6 +11,11 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/audio/audio_system.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/scroll_rect.h"
+#include "engine/ui/ui_query.h"
 #include "engine/visual/render_settings.h"
 #include "render/draw_list.h"
 #include "render/key_names.h"
@@ -161,6 +166,7 @@ class SdlWindow final : public WindowFrontend {
       }
     }
     PublishTouches(in);
+    DeliverTextAndWheel(world);
     return open;
   }
 
@@ -199,7 +205,13 @@ class SdlWindow final : public WindowFrontend {
     auto t3 = Clock::now();
     SDL_GL_SwapWindow(window_);
     hasFrame_ = true;
-    if (sound_) sound_->Update(world);
+    if (sound_) {
+      // The world's mixer record hands its voices to the speaker at the end of each frame.
+      if (auto* audio = world.GetSystem<engine::AudioSystem>(); audio && audioWorld_ != &world) {
+        audio->SetOutput(sound_);
+        audioWorld_ = &world;
+      }
+    }
 
     timings_.gatherMs = Ms(t0, t1);
     timings_.sceneMs = Ms(t1, t2);
@@ -230,6 +242,20 @@ class SdlWindow final : public WindowFrontend {
   int drawableHeight() const override { return drawH_; }
 
  private:
+  // Typed characters go to the focused input field; the wheel scrolls the area under the pointer.
+  void DeliverTextAndWheel(engine::World& world) {
+    if (!typed_.empty()) {
+      if (auto* es = world.GetSystem<engine::EventSystem>()) es->TypeText(typed_);
+      typed_.clear();
+    }
+    if (wheel_ != 0) {
+      if (engine::Graphic* g = engine::Raycast(world, world.input().pointerPosition())) {
+        if (auto* sr = g->gameObject()->GetComponentInParent<engine::ScrollRect>()) sr->ScrollBy({0, wheel_ * 40});
+      }
+      wheel_ = 0;
+    }
+  }
+
   void UpdateSizes() {
     SDL_GetWindowSize(window_, &winW_, &winH_);
     SDL_GL_GetDrawableSize(window_, &drawW_, &drawH_);
@@ -320,7 +346,8 @@ class SdlWindow final : public WindowFrontend {
   bool videoUp_ = false;
   std::unique_ptr<SceneRenderer> scene_;
   std::unique_ptr<UiPainter> painter_;
-  std::unique_ptr<SoundOutput> sound_;
+  std::shared_ptr<SoundOutput> sound_;
+  const engine::World* audioWorld_ = nullptr;
   DrawList list_;
   GLuint fbo_ = 0, color_ = 0, depth_ = 0;
   int targetW_ = 0, targetH_ = 0;

@@ -5,6 +5,10 @@
 #include "engine/core/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/dropdown.h"
+#include "engine/ui/scroll_rect.h"
+#include "engine/ui/scrollbar.h"
+#include "engine/ui/ui_build.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/joystick.h"
@@ -254,6 +258,30 @@ GameObject* BuildMenu(World& w) {
   Label(w, lab->gameObject(), "500 m.", 24, Text::Align::MiddleLeft);
   RectTransform* money = Ui(w, "TextMoney", canvas, {1, 0}, {300, 60}, {-170, 40});
   Label(w, money->gameObject(), "<color=#FFD700>$</color> 12500", 34, Text::Align::MiddleRight);
+
+  // Language choice and the server list with its scroll bar.
+  Dropdown* lang = ui::CreateDropdown(w, "DropdownLanguage", p);
+  ui::Rect(lang->gameObject())->Place({0.5f, 0}, {460, 50}, {0, 500});
+  lang->AddOptions({"English", "Русский"});
+  if (auto* caption = lang->captionText.Get()) {
+    caption->fontSize = 24;
+    caption->color = kColorBlack;
+  }
+  lang->SetValue(0);
+
+  ScrollRect* list = ui::CreateScrollRect(w, "ServerList", canvas);
+  ui::Rect(list->gameObject())->Place({0, 0.5f}, {300, 420}, {175, 0});
+  RectTransform* content = list->content.Get();
+  content->sizeDelta = Vec2(0, 12 * 56.0f);
+  for (int i = 0; i < 12; ++i) {
+    Image* row = Panel(w, "ButtonServer", content->gameObject(), {0.5f, 0}, {280, 50}, {0, 28 + 56.0f * float(i)},
+                       Color(0.25f, 0.3f, 0.42f, 1), "UISprite");
+    Label(w, row->gameObject(), "Server " + std::to_string(i + 1) + "  <color=#7CFC00>" + std::to_string(3 + i) +
+                                    "/50</color>", 20, Text::Align::MiddleLeft);
+  }
+  Image* barImg = Panel(w, "Scrollbar", list->gameObject(), {1, 0.5f}, {12, 420}, {-6, 0}, Color(0, 0, 0, 0.35f));
+  auto* bar = barImg->gameObject()->AddComponent<Scrollbar>();
+  list->verticalScrollbar = bar;
   return canvas;
 }
 

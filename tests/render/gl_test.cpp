@@ -178,3 +178,86 @@ TEST_F(GlTest, FarClipLeavesDistantBuildingsOut) {
 }
 
 }  // namespace
+
+// Events pushed into SDL's queue arrive in engine::Input under the engine's key names, and typed
+// text reaches the focused input field.
+#include <SDL.h>
+
+#include "engine/ui/dropdown.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/ui_query.h"
+
+namespace {
+
+void PushKey(Uint32 type, SDL_Scancode sc) {
+  SDL_Event e{};
+  e.type = type;
+  e.key.keysym.scancode = sc;
+  e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+  SDL_PushEvent(&e);
+}
+
+void PushMouse(Uint32 type, int x, int y) {
+  SDL_Event e{};
+  e.type = type;
+  if (type == SDL_MOUSEMOTION) {
+    e.motion.x = x;
+    e.motion.y = y;
+  } else {
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+  }
+  SDL_PushEvent(&e);
+}
+
+TEST_F(GlTest, KeysAndMouseArriveUnderTheirEngineNames) {
+  World world;
+  struct Case {
+    SDL_Scancode code;
+    const char* name;
+  } cases[] = {{SDL_SCANCODE_W, "W"}, {SDL_SCANCODE_SPACE, "Space"}, {SDL_SCANCODE_LEFT, "LeftArrow"},
+               {SDL_SCANCODE_1, "Alpha1"}, {SDL_SCANCODE_LSHIFT, "LeftShift"}};
+  for (const Case& c : cases) {
+    world.input().BeginFrame();
+    PushKey(SDL_KEYDOWN, c.code);
+    ASSERT_TRUE(window_->PollEvents(world));
+    EXPECT_TRUE(world.input().GetKeyDown(c.name)) << c.name;
+    world.input().BeginFrame();
+    PushKey(SDL_KEYUP, c.code);
+    window_->PollEvents(world);
+    EXPECT_TRUE(world.input().GetKeyUp(c.name)) << c.name;
+    EXPECT_FALSE(world.input().GetKey(c.name)) << c.name;
+  }
+  world.input().BeginFrame();
+  PushMouse(SDL_MOUSEMOTION, 120, 80);
+  PushMouse(SDL_MOUSEBUTTONDOWN, 120, 80);
+  window_->PollEvents(world);
+  EXPECT_TRUE(world.input().GetKeyDown("Mouse0"));
+  EXPECT_EQ(world.input().pointerPosition(), Vec2(120, 80));
+  EXPECT_EQ(world.input().screenSize(), Vec2(640, 360));
+}
+
+TEST_F(GlTest, TypingFillsTheFocusedFieldAndAnOpenListIsDrawn) {
+  World world;
+  EventSystem& es = EventSystem::Install(world);
+  render::demo::BuildMenu(world);
+  Picture closed = Shoot(world, "menu_closed.png");
+
+  auto* field = FindUiObject<InputField>(world, "InputNamePlayer");
+  ASSERT_NE(field, nullptr);
+  ASSERT_TRUE(es.Press("InputNamePlayer"));  // a click focuses the field
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  std::snprintf(e.text.text, sizeof e.text.text, "%s", "Иван");
+  SDL_PushEvent(&e);
+  Shoot(world, "menu_typed.png");
+  EXPECT_EQ(field->text(), "Иван");
+  ASSERT_TRUE(es.Press("DropdownLanguage"));  // a press elsewhere also ends the edit
+  Picture open = Shoot(world, "menu_open.png");
+  EXPECT_GT(Differs(closed, open), 0.005) << "the typed name and the open language list show";
+}
+
+}  // namespace
