@@ -7,7 +7,8 @@
 //   it must be among the templates registered as spawnable on every peer.
 // - The behaviours of the entity are its NetworkBehaviour components, this object first, then
 //   children depth-first, collected once when the entity is spawned. Their order is the order of
-//   their forms on the wire.
+//   their forms on the wire. A behaviour destroyed later leaves a null in its slot, so the
+//   indices of the others do not move.
 // - Roles are read-only outside the library: isServer (spawned by this process's running server),
 //   isClient (seen by this process's client), isLocalPlayer (this client's own player),
 //   hasAuthority (this process drives it: the owning client, or the server when no client owns it).
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/ref.h"
 
 namespace engine::net {
 
@@ -51,6 +53,7 @@ class NetworkIdentity : public Component {
   NetSystem* system_ = nullptr;
   bool collected_ = false;
   std::vector<NetworkBehaviour*> behaviours_;
+  std::vector<Ref<NetworkBehaviour>> refs_;
 };
 
 }  // namespace engine::net

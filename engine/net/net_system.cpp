@@ -55,7 +55,7 @@ void NetSystem::SendStates() {
     const auto& bs = id->behaviours();
     for (size_t i = 0; i < bs.size(); ++i) {
       NetworkBehaviour* b = bs[i];
-      if (b->syncVarDirtyBits() == 0 || now - b->lastSendTime_ < b->syncInterval) continue;
+      if (!b || b->syncVarDirtyBits() == 0 || now - b->lastSendTime_ < b->syncInterval) continue;
       delta.Clear();
       bool changed = b->OnSerialize(delta, false);
       b->ClearAllDirtyBits();
@@ -170,7 +170,7 @@ void NetSystem::StopServer() {
   for (auto& [netId, ref] : entities) {
     NetworkIdentity* id = ref.Get();
     if (!id) continue;
-    for (NetworkBehaviour* b : id->behaviours()) b->OnNetworkDestroy();
+    for (NetworkBehaviour* b : id->behaviours()) if (b) b->OnNetworkDestroy();
     id->isServer_ = false;
     world_->Destroy(id->gameObject());
   }
@@ -236,6 +236,7 @@ uint32_t NetSystem::SpawnInternal(GameObject* object, int owner, bool isPlayer) 
   if (isPlayer) conns_[owner].player = netId;
   Ref<NetworkIdentity> keep(id);
   for (NetworkBehaviour* b : id->behaviours()) {
+    if (!b) continue;
     b->identity_ = id;
     b->OnStartServer();
     if (!keep) return netId;  // destroyed by its own announcement
@@ -259,7 +260,9 @@ void NetSystem::SendSpawn(int connectionId, NetworkIdentity& id) {
   if (connectionId != kLocalConnectionId) {
     const auto& bs = id.behaviours();
     forms.resize(bs.size());
-    for (size_t i = 0; i < bs.size(); ++i) bs[i]->OnSerialize(forms[i], true);
+    for (size_t i = 0; i < bs.size(); ++i) {
+      if (bs[i]) bs[i]->OnSerialize(forms[i], true);  // a removed behaviour leaves an empty form
+    }
   }
   NetWriter body;
   proto::EncodeSpawn(body, h, forms);
@@ -300,7 +303,7 @@ void NetSystem::ForgetServerEntity(uint32_t netId, bool broadcast) {
     if (st.player == netId) st.player = 0;
   }
   if (id) {
-    for (NetworkBehaviour* b : id->behaviours()) b->OnNetworkDestroy();
+    for (NetworkBehaviour* b : id->behaviours()) if (b) b->OnNetworkDestroy();
     id->isServer_ = false;
   }
   if (broadcast) {
@@ -336,7 +339,7 @@ bool NetSystem::AssignClientAuthority(GameObject* object, int connectionId) {
   conns_[connectionId].owned.insert(id->netId_);
   if (connectionId != kLocalConnectionId && id->hasAuthority_) {
     id->hasAuthority_ = false;
-    for (NetworkBehaviour* b : id->behaviours()) b->OnStopAuthority();
+    for (NetworkBehaviour* b : id->behaviours()) if (b) b->OnStopAuthority();
   }
   NetWriter body;
   proto::Encode(body, proto::Owner{id->netId_, true});
@@ -359,7 +362,7 @@ bool NetSystem::RemoveClientAuthority(GameObject* object) {
   if (conns_[conn].ready) server_.Send(conn, msg::Owner, body, 0);
   if (!id->hasAuthority_) {
     id->hasAuthority_ = true;
-    for (NetworkBehaviour* b : id->behaviours()) b->OnStartAuthority();
+    for (NetworkBehaviour* b : id->behaviours()) if (b) b->OnStartAuthority();
   }
   return true;
 }
@@ -493,6 +496,7 @@ void NetSystem::ServerOnCommand(NetMessage& m) {
     return;
   }
   for (NetworkBehaviour* b : id->behaviours()) {
+    if (!b) continue;
     if (!info->matches(b)) continue;
     NetReader args(call->args);
     if (!info->invoke(*b, args)) {

@@ -55,7 +55,7 @@ void NetSystem::ClearClientEntities() {
     id->isClient_ = false;
     id->isLocalPlayer_ = false;
     if (id->clientSpawned_) {
-      for (NetworkBehaviour* b : id->behaviours()) b->OnNetworkDestroy();
+      for (NetworkBehaviour* b : id->behaviours()) if (b) b->OnNetworkDestroy();
       world_->Destroy(id->gameObject());
     }
   }
@@ -173,6 +173,7 @@ void NetSystem::ClientOnSpawn(NetMessage& m) {
                    " behaviour forms for " + std::to_string(bs.size()) + " behaviours");
     }
     for (size_t i = 0; i < bs.size() && i < s->behaviours.size(); ++i) {
+      if (!bs[i]) continue;
       bs[i]->identity_ = id;
       NetReader r(s->behaviours[i]);
       bs[i]->OnDeserialize(r, true);
@@ -189,15 +190,16 @@ void NetSystem::ClientOnSpawn(NetMessage& m) {
   clientEntities_[s->netId] = id;
   Ref<NetworkIdentity> keep(id);
   for (NetworkBehaviour* b : id->behaviours()) {
+    if (!b) continue;
     b->identity_ = id;
     b->OnStartClient();
     if (!keep) return;
   }
   if (s->isLocalPlayer) {
-    for (NetworkBehaviour* b : id->behaviours()) b->OnStartLocalPlayer();
+    for (NetworkBehaviour* b : id->behaviours()) if (b) b->OnStartLocalPlayer();
   }
   if (gained || (localClient_ && s->hasAuthority)) {
-    for (NetworkBehaviour* b : id->behaviours()) b->OnStartAuthority();
+    for (NetworkBehaviour* b : id->behaviours()) if (b) b->OnStartAuthority();
   }
 }
 
@@ -211,7 +213,7 @@ void NetSystem::ClientOnDestroy(NetMessage& m) {
   if (!id) return;
   id->isClient_ = false;
   if (id->clientSpawned_) {
-    for (NetworkBehaviour* b : id->behaviours()) b->OnNetworkDestroy();
+    for (NetworkBehaviour* b : id->behaviours()) if (b) b->OnNetworkDestroy();
     world_->Destroy(id->gameObject());
   }
 }
@@ -227,7 +229,7 @@ void NetSystem::ClientOnState(NetMessage& m) {
     return;
   }
   const auto& bs = id->behaviours();
-  if (s->behaviourIndex >= bs.size()) {
+  if (s->behaviourIndex >= bs.size() || !bs[s->behaviourIndex]) {
     log::Warning("State for entity " + std::to_string(s->netId) + " names behaviour " +
                  std::to_string(s->behaviourIndex) + " of " + std::to_string(bs.size()));
     return;
@@ -250,13 +252,14 @@ void NetSystem::ClientOnOwner(NetMessage& m) {
     // Shared with the server, which has already set the flags its way.
     if (o->hasAuthority && !id->hasAuthority_) {
       id->hasAuthority_ = true;
-      for (NetworkBehaviour* b : id->behaviours()) b->OnStartAuthority();
+      for (NetworkBehaviour* b : id->behaviours()) if (b) b->OnStartAuthority();
     }
     return;
   }
   if (o->hasAuthority == id->hasAuthority_) return;
   id->hasAuthority_ = o->hasAuthority;
   for (NetworkBehaviour* b : id->behaviours()) {
+    if (!b) continue;
     if (o->hasAuthority) {
       b->OnStartAuthority();
     } else {
@@ -284,6 +287,7 @@ void NetSystem::ClientOnRpc(NetMessage& m) {
     return;
   }
   for (NetworkBehaviour* b : id->behaviours()) {
+    if (!b) continue;
     if (!info->matches(b)) continue;
     NetReader args(call->args);
     if (!info->invoke(*b, args)) log::Warning("Remote call " + info->name + " dropped: malformed arguments");

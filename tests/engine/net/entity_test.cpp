@@ -133,6 +133,23 @@ TEST_F(Game, LateJoinerGetsEveryEntityInItsInitialForm) {
   EXPECT_EQ(carView->GetComponent<TestCar>()->SyncPosCar.value(), glm::vec3(10, 0, 0));
 }
 
+TEST_F(Game, ABehaviourRemovedOnTheServerLeavesTheOthersWorking) {
+  Peer a;
+  ASSERT_TRUE(Join(a));
+  uint32_t aId = a.LocalPlayer()->netId();
+  engine::GameObject* onServer = server.net.FindEntity(aId);
+  server.world.Destroy(onServer->GetComponent<TestPlayer>());
+  server.Frame();
+  onServer->GetComponent<TestHealth>()->CurrentHP = 12;
+  ASSERT_TRUE(Converge({&server, &a}, [&] {
+    return a.LocalPlayer()->gameObject()->GetComponent<TestHealth>()->CurrentHP.value() == 12;
+  }));
+  Peer late;
+  ASSERT_TRUE(Join(late, {&a}));
+  ASSERT_TRUE(late.net.ClientSpawnFinished());
+  EXPECT_EQ(late.net.FindEntity(aId)->GetComponent<TestHealth>()->CurrentHP.value(), 12);
+}
+
 TEST_F(Game, VehicleWithClientAuthorityTakesCommandsFromItsOwnerOnlyAndDiesEverywhere) {
   Peer a, b;
   ASSERT_TRUE(Join(a));
