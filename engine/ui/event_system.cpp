@@ -92,7 +92,8 @@ void EventSystem::FrameStart(World& world) {
   const Input& in = world.input();
   Vec2 mouse = in.pointerPosition();
   bool mouseKnown = pointers_.count(kMousePointerId) > 0;
-  if (in.GetKeyDown("Mouse0") && !mouseKnown) PointerDown(kMousePointerId, mouse);
+  // A locked cursor turns the camera; its position means nothing, so its button presses no UI.
+  if (in.GetKeyDown("Mouse0") && !mouseKnown && !in.cursorLocked()) PointerDown(kMousePointerId, mouse);
   if (pointers_.count(kMousePointerId)) PointerMove(kMousePointerId, mouse);
   if (in.GetKeyUp("Mouse0") || (!in.GetKey("Mouse0") && pointers_.count(kMousePointerId))) {
     PointerUp(kMousePointerId, mouse);

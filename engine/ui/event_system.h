@@ -4,8 +4,9 @@
 // after the window or the script has written the input snapshot and before any Update, so
 // listeners run before the game's components read their flags.
 //
-// Pointers: the mouse ("Mouse0" and the pointer position) is pointer -1, each touch its own id;
-// a touch that disappears without an Ended phase counts as released where it was last seen.
+// Pointers: the mouse ("Mouse0" and the pointer position) is pointer -1, each touch its own id
+// (non-negative); a touch that disappears without an Ended phase counts as released where it was
+// last seen. While the input reports the cursor locked (mouse look), the mouse presses no UI.
 // Hit tests take the topmost drawn graphic with raycastTarget under the point (draw order:
 // ui_query.h); delivery bubbles up from it as pointer.h describes. Objects that are inactive, or
 // whose component is disabled, get nothing; a pointer held on a control that becomes hidden

@@ -50,6 +50,10 @@ TEST_F(UiTest, ClickGoesToTheTopmostElementOnly) {
   EXPECT_EQ(a.clicks, 1);
   Click({1000, 600});  // nothing there
   EXPECT_EQ(a.clicks + b.clicks, 2);
+  world.input().SetCursorLocked(true);  // mouse look: the button is not a UI press
+  Click({160, 130});
+  EXPECT_EQ(a.clicks, 1);
+  world.input().SetCursorLocked(false);
 
   auto list = DrawList(world);
   ASSERT_GE(list.size(), 4u);  // two images and two labels
