@@ -122,12 +122,14 @@ GameObject* BuildCar(World& w, float r, float g, float b) {
   const char* names[4] = {"WheelFL", "WheelFR", "WheelRL", "WheelRR"};
   for (int i = 0; i < 4; ++i) {
     float x = (i % 2) ? 0.85f : -0.85f, z = (i < 2) ? 1.35f : -1.35f;
+    // The wheel object steers; its first child, the model, spins (as the vehicle physics expects).
     GameObject* wheel = w.CreateObject(names[i], car);
     wheel->transform().SetLocalPosition({x, 0.36f, z});
-    auto* tyre = wheel->AddComponent<ShapeVisual>(Shape::Cylinder, Vec3(0.72f, 0.26f, 0.72f), dark);
+    GameObject* model = w.CreateObject("Model", wheel);
+    auto* tyre = model->AddComponent<ShapeVisual>(Shape::Cylinder, Vec3(0.72f, 0.26f, 0.72f), dark);
     tyre->rotation = Euler(0, 0, 90);  // axle along x
-    auto* hub = wheel->AddComponent<ShapeVisual>(Shape::Box, Vec3(0.28f, 0.3f, 0.1f), Vec4(0.7f, 0.7f, 0.72f, 1));
-    hub->rotation = Euler(0, 0, 90);  // a spoke, so turning wheels show it
+    auto* hub = model->AddComponent<ShapeVisual>(Shape::Box, Vec3(0.28f, 0.3f, 0.1f), Vec4(0.7f, 0.7f, 0.72f, 1));
+    hub->rotation = Euler(0, 0, 90);  // a spoke, so a spinning wheel shows it
   }
   return car;
 }

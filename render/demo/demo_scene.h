@@ -24,7 +24,8 @@ struct CityOptions {
 
 // The city; returns the player figure's root object (the camera follows it from behind).
 engine::GameObject* BuildCity(engine::World& world, const CityOptions& options = {});
-// A car: body, cabin, windows, lights and four wheels (children "WheelFL", "WheelFR", ...).
+// A car: body, cabin, windows, lights and four wheels (children "WheelFL", "WheelFR", "WheelRL",
+// "WheelRR", each steering, with a first child "Model" that spins).
 engine::GameObject* BuildCar(engine::World& world, float r, float g, float b);
 // A menu screen: one screen-space canvas, no 3D camera of its own.
 engine::GameObject* BuildMenu(engine::World& world);

@@ -42,8 +42,8 @@ void OverShoulder(World& world, float distance, float height) {
   GameObject* cam = world.MainCamera();
   Vec3 p = player->transform().position();
   Vec3 fwd = player->transform().forward(), right = player->transform().right();
-  cam->transform().SetPosition(p + Vec3(0, height, 0) - fwd * distance + right * 0.5f);
-  cam->transform().LookAt(p + Vec3(0, height - 0.1f, 0) + fwd * 10.0f + right * 0.5f);
+  cam->transform().SetPosition(p + Vec3(0, height, 0) - fwd * distance + right * 0.75f);
+  cam->transform().LookAt(p + Vec3(0, height - 0.25f, 0) + fwd * 10.0f + right * 0.4f);
 }
 
 }  // namespace
@@ -97,8 +97,10 @@ int main(int argc, char** argv) {
     body->center = {0, 0, 0.25f};
     auto* stock = rifle->AddComponent<ShapeVisual>(Shape::Box, Vec3(0.05f, 0.16f, 0.1f), Vec4(0.3f, 0.2f, 0.1f, 1));
     stock->center = {0, -0.08f, -0.02f};
-    OverShoulder(world, 0.6f, 1.85f);
+    OverShoulder(world, 1.3f, 1.75f);
     Frames(*window, world, 2);
+    // Held in the hand, pointed where the person looks (the game's IK pass does this properly).
+    rifle->transform().SetRotation(world.Find("Player 1")->transform().rotation());
     auto* trail = world.CreateObject("Trail")->AddComponent<LineRenderer>();
     Vec3 muzzle = rifle->transform().TransformPoint({0, 0, 0.7f});
     trail->SetPositions({muzzle, muzzle + world.MainCamera()->transform().forward() * 40.0f});
@@ -106,7 +108,8 @@ int main(int argc, char** argv) {
     flash->transform().SetPositionAndRotation(muzzle, world.MainCamera()->transform().rotation());
     auto* sparks = flash->AddComponent<ParticleEffect>();
     sparks->Play();
-    Frames(*window, world, 2);
+    sparks->Simulate(0.03f);
+    window->Render(world);  // no world frame: the figure keeps this pose
     ok &= window->Screenshot(out + "/aim_rifle.png");
   }
   {
