@@ -4,11 +4,14 @@
 //
 // Input: first byte picks the receiving end (even: the client, odd: the server), the rest is one
 // transport packet as it would arrive from the wire.
+#include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
+#include <thread>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -80,11 +83,14 @@ struct Rig {
     c.maxConnections = 4;
     if (!server.net.StartServer(0, c, "127.0.0.1")) return;
     if (!client.net.StartClient("127.0.0.1", server.net.server().Port(), c)) return;
+    // Bounded: about five seconds of wall time at most.
     for (int i = 0; i < 5000 && !ok; ++i) {
       server.world.Frame(0.02f);
       client.world.Frame(0.02f);
       ok = client.net.ClientSpawnFinished() && !client.net.ClientEntityIds().empty();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    if (!ok) std::fprintf(stderr, "net_decoder_fuzz: the loopback rig did not come up\n");
     conn = client.net.client().ConnectionId();
   }
 };
