@@ -1,0 +1,257 @@
+#include "game/ui/hud_build.h"
+
+#include <string>
+
+#include "engine/core/world.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_trigger.h"
+#include "engine/ui/image.h"
+#include "engine/ui/joystick.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_build.h"
+#include "game/character/button_input.h"
+#include "game/character/elements_control_phone.h"
+#include "game/ui/localization.h"
+#include "game/ui/ui_element.h"
+
+namespace game {
+
+namespace {
+
+using engine::GameObject;
+using engine::Vec2;
+namespace ui = engine::ui;
+
+// Anchors in fractions of the parent, y down.
+constexpr Vec2 kTopLeft{0, 0}, kTop{0.5f, 0}, kTopRight{1, 0}, kCenter{0.5f, 0.5f};
+constexpr Vec2 kBottomLeft{0, 1}, kBottom{0.5f, 1}, kBottomRight{1, 1};
+
+void Place(GameObject* o, Vec2 anchor, Vec2 size, Vec2 pos) { ui::Rect(o)->Place(anchor, size, pos, anchor); }
+
+engine::Text* Label(engine::World& w, const char* name, GameObject* parent, std::string text, float size,
+                    Vec2 anchor, Vec2 box, Vec2 pos) {
+  engine::Text* t = ui::CreateText(w, name, parent, std::move(text), size);
+  Place(t->gameObject(), anchor, box, pos);
+  return t;
+}
+
+engine::Button* Btn(engine::World& w, const char* name, GameObject* parent, std::string label, Vec2 anchor,
+                    Vec2 box, Vec2 pos) {
+  engine::Button* b = ui::CreateButton(w, name, parent, std::move(label));
+  Place(b->gameObject(), anchor, box, pos);
+  return b;
+}
+
+engine::Text* LabelOf(engine::Button* b) {
+  engine::Transform* t = b->gameObject()->transform().Find("Text");
+  return t ? t->gameObject()->GetComponent<engine::Text>() : nullptr;
+}
+
+engine::Image* Img(engine::World& w, const char* name, GameObject* parent, Vec2 anchor, Vec2 box, Vec2 pos,
+                   engine::Color color = engine::kColorWhite) {
+  engine::Image* i = ui::CreateImage(w, name, parent);
+  Place(i->gameObject(), anchor, box, pos);
+  i->color = color;
+  return i;
+}
+
+// A hold button of the vehicle panel: a picture with ButtonInput (which adds its EventTrigger).
+void HoldButton(engine::World& w, const char* name, GameObject* parent, Vec2 anchor, Vec2 pos) {
+  engine::Image* i = Img(w, name, parent, anchor, Vec2(110, 110), pos, engine::Color(1, 1, 1, 0.6f));
+  i->gameObject()->AddComponent<engine::EventTrigger>();
+  i->gameObject()->AddComponent<ButtonInput>();
+}
+
+GameObject* RespawnPoints(engine::World& w) {
+  if (GameObject* p = w.Find("PointSpawnPlayer")) return p;
+  GameObject* root = w.CreateObject("PointSpawnPlayer");
+  const engine::Vec3 points[] = {{20, 1, 20}, {-20, 1, 20}, {20, 1, -20}, {-20, 1, -20}};
+  int n = 0;
+  for (const engine::Vec3& p : points) {
+    GameObject* o = w.CreateObject("PointSpawn" + std::to_string(++n), root);
+    o->transform().SetLocalPosition(p);
+  }
+  return root;
+}
+
+}  // namespace
+
+UI_element* BuildHud(engine::World& w, GameObject* rig) {
+  UI_element* hud = rig->AddComponent<UI_element>();
+  Localization* loc = rig->AddComponent<Localization>();
+
+  GameObject* canvas = w.CreateObject("CanvasHUD", rig);
+  canvas->AddComponent<engine::Canvas>();
+  ui::Rect(canvas)->Stretch();
+
+  // The damage flash sits under everything else, over the whole screen.
+  GameObject* damage = ui::CreatePanel(w, "PanelTakingDamage", canvas);
+  for (const char* name : {"ImageTakingDamage", "ImageTakingDamageEdge"}) {
+    engine::Image* i = ui::CreateImage(w, name, damage);
+    ui::Rect(i->gameObject())->Stretch();
+    i->color = engine::Color(0.8f, 0, 0, name[11] == 'E' ? 0.6f : 0.35f);
+    i->raycastTarget = false;
+  }
+  hud->PanelTakingDamage = damage;
+
+  // Health, money, latency.
+  hud->TextPlayerHP = Label(w, "TextPlayerHP", canvas, "100", 28, kTopLeft, Vec2(120, 40), Vec2(20, 16));
+  hud->TextPlayerMoney = Label(w, "TextPlayerMoney", canvas, "0", 28, kTopRight, Vec2(220, 40), Vec2(-20, 16));
+  hud->TextPlayerMoney->alignment = engine::Text::Align::MiddleRight;
+  hud->TextChangeMoneyPlayer = Label(w, "TextChangeMoneyPlayer", canvas, "", 22, kTopRight, Vec2(220, 30), Vec2(-20, 56));
+  hud->TextChangeMoneyPlayer->alignment = engine::Text::Align::MiddleRight;
+  hud->textLetensy = Label(w, "textLetensy", canvas, "0", 14, kTop, Vec2(120, 20), Vec2(0, 6));
+  hud->textLetensy->alignment = engine::Text::Align::MiddleCenter;
+
+  // Weapon panel: icon, rounds and the reload notice.
+  GameObject* weapon = ui::CreatePanel(w, "PanelWeapon", canvas);
+  hud->PanelWeapon = weapon;
+  hud->ImageIconWeapon = Img(w, "ImageIconWeapon", weapon, kTopRight, Vec2(120, 60), Vec2(-20, 96));
+  hud->TextNumberRounds = Label(w, "TextNumberRounds", weapon, "-/-", 22, kTopRight, Vec2(120, 30), Vec2(-20, 160));
+  hud->TextNumberRounds->alignment = engine::Text::Align::MiddleRight;
+  hud->TextReload = Label(w, "TextReload", weapon, "Reloading", 22, kCenter, Vec2(240, 30), Vec2(0, 60));
+  hud->TextReload->alignment = engine::Text::Align::MiddleCenter;
+  hud->TextReload->gameObject()->SetActive(false);
+  hud->ImageAim = Img(w, "ImageAim", canvas, kCenter, Vec2(32, 32), Vec2(0), engine::Color(1, 1, 1, 0.8f));
+  hud->ImageAim->raycastTarget = false;
+  hud->ImageAim->gameObject()->SetActive(false);
+
+  // Camera joystick on the right half.
+  GameObject* rotation = ui::CreatePanel(w, "JoystickRotationContainer", canvas);
+  hud->JoystickRotationContainer = rotation;
+  engine::Joystick* rotStick = ui::CreateJoystick(w, "RotationJoystick", rotation);
+  Place(rotStick->gameObject(), kBottomRight, Vec2(500, 420), Vec2(-150, -20));
+  rotStick->gameObject()->GetComponent<engine::Image>()->color = engine::Color(1, 1, 1, 0.05f);
+  hud->RotationJoystick = rotStick;
+
+  // On-foot controls.
+  GameObject* foot = ui::CreatePanel(w, "PanelPlayerControll", canvas);
+  hud->PanelPlayerControll = foot;
+  engine::Joystick* move = ui::CreateJoystick(w, "MoveJoystick", foot, 90);
+  Place(move->gameObject(), kBottomLeft, Vec2(220, 220), Vec2(40, -40));
+  move->deadZone = 0.1f;
+  hud->MoveJoystick = move;
+  Img(w, "ImageRadiusMovePoint", move->gameObject(), kCenter, Vec2(200, 200), Vec2(0), engine::Color(1, 1, 1, 0.3f))
+      ->raycastTarget = false;
+  Img(w, "ImageMovePoint", move->gameObject(), kCenter, Vec2(70, 70), Vec2(0), engine::Color(1, 1, 1, 0.7f))
+      ->raycastTarget = false;
+  Btn(w, "ButtonJump", foot, "Jump", kBottomRight, Vec2(110, 110), Vec2(-40, -40));
+  Btn(w, "ButtonCrouch", foot, "Crouch", kBottomRight, Vec2(90, 90), Vec2(-170, -30));
+  Btn(w, "ButtonSelectWeapon", foot, "Weapon", kTopRight, Vec2(120, 60), Vec2(-150, 96));
+  Btn(w, "ButtonVehicleUse", foot, "Car", kBottomRight, Vec2(90, 90), Vec2(-40, -170))->gameObject()->SetActive(false);
+  Btn(w, "ButtonMedicine", foot, "+", kBottomRight, Vec2(70, 70), Vec2(-280, -30));
+  Img(w, "IconPVP", foot, kTopLeft, Vec2(40, 40), Vec2(150, 16))->raycastTarget = false;
+  Btn(w, "ButtonPunch", foot, "", kBottomRight, Vec2(130, 130), Vec2(-60, -180));
+  hud->_ElementsControlPhone = PhoneControlsByName(foot);
+
+  // Vehicle controls (shown by the vehicle switch).
+  GameObject* car = ui::CreatePanel(w, "PanelVehicleControl", canvas);
+  hud->PanelVehicleControl = car;
+  HoldButton(w, "ButtonLeft", car, kBottomLeft, Vec2(30, -30));
+  HoldButton(w, "ButtonRight", car, kBottomLeft, Vec2(160, -30));
+  HoldButton(w, "ButtonBreak", car, kBottomRight, Vec2(-160, -30));
+  HoldButton(w, "ButtonGas", car, kBottomRight, Vec2(-30, -30));
+  HoldButton(w, "ButtonHandBrake", car, kBottomRight, Vec2(-95, -160));
+  Btn(w, "ButtonSelectView", car, "View", kTopRight, Vec2(100, 50), Vec2(-20, 96));
+  Img(w, "SpriteStartEngine", car, kBottomRight, Vec2(60, 60), Vec2(-30, -150))->raycastTarget = false;
+  hud->VehicleHPFill = Img(w, "VehicleHPFill", car, kTop, Vec2(300, 14), Vec2(0, 34), engine::kColorGreen);
+  hud->VehicleHPFill->type = engine::Image::Type::Filled;
+  hud->VehicleHPFill->fillMethod = engine::Image::FillMethod::Horizontal;
+  hud->TextVehicleSpeed = Label(w, "TextVehicleSpeed", car, "0", 22, kBottom, Vec2(160, 30), Vec2(0, -20));
+  hud->TextVehicleSpeed->alignment = engine::Text::Align::MiddleCenter;
+  hud->_ControlVehicle = VehicleControlsByName(car);
+
+  // Free money: the timer ring and the take-money button in its place.
+  hud->TimeFreeMoney = Img(w, "TimeFreeMoney", canvas, kTopLeft, Vec2(56, 56), Vec2(20, 70), engine::kColorYellow);
+  hud->TimeFreeMoney->type = engine::Image::Type::Filled;
+  hud->TimeFreeMoney->fillMethod = engine::Image::FillMethod::Radial360;
+  hud->TimeFreeMoney->SetFillAmount(0);
+  hud->TimeFreeMoney->raycastTarget = false;
+  engine::Button* take = Btn(w, "ButtonTakeMoney", canvas, "$", kTopLeft, Vec2(56, 56), Vec2(20, 70));
+  take->gameObject()->SetActive(false);
+  hud->ButtonTakeMoney = take->gameObject();
+
+  // Shop.
+  engine::Button* shopButton = Btn(w, "ButtonShop", canvas, "Shop", kTopLeft, Vec2(100, 50), Vec2(90, 70));
+  hud->ButtonShop = shopButton->gameObject();
+  GameObject* shop = ui::CreatePanel(w, "PanelShop", canvas);
+  engine::Image* shopBack = shop->AddComponent<engine::Image>();
+  shopBack->color = engine::Color(0.1f, 0.1f, 0.12f, 0.92f);
+  engine::Button* closeShop = Btn(w, "ButtonCloseShop", shop, "Close", kTopRight, Vec2(120, 50), Vec2(-20, 20));
+  shop->SetActive(false);
+  hud->PanelShop = shop;
+
+  // Chat: its panel holds the player list; the chat component fills the rest.
+  engine::Button* chatButton = Btn(w, "ButtonChat", canvas, "Chat", kTopLeft, Vec2(100, 50), Vec2(200, 70));
+  GameObject* chat = ui::CreatePanel(w, "PanelChat", canvas);
+  ui::Rect(chat)->Place(kTop, Vec2(700, 420), Vec2(0, 60), kTop);
+  chat->AddComponent<engine::Image>()->color = engine::Color(0, 0, 0, 0.7f);
+  GameObject* players = ui::CreatePanel(w, "PanelPlayers", chat);
+  ui::Rect(players)->Place(kTopRight, Vec2(200, 400), Vec2(-10, 10), kTopRight);
+  engine::Text* row = Label(w, "textPlayerName", chat, "", 16, kTopRight, Vec2(190, 16), Vec2(-15, 10));
+  row->gameObject()->SetActive(false);
+  engine::Button* send = Btn(w, "ButtonSend", chat, "Send", kBottomRight, Vec2(120, 44), Vec2(-220, -10));
+  engine::Button* closeChat = Btn(w, "ButtonCloseChat", chat, "X", kTopLeft, Vec2(44, 44), Vec2(10, 10));
+  chat->SetActive(false);
+  hud->PanelChat = chat;
+  hud->PanelPlayers = players;
+  hud->textPlayerName = row->gameObject();
+
+  // Respawn panel: children 0 and 1 are the two options.
+  GameObject* resp = ui::CreatePanel(w, "PanelPlayerRespawn", canvas);
+  resp->AddComponent<engine::Image>()->color = engine::Color(0, 0, 0, 0.6f);
+  engine::Button* forAds = Btn(w, "ButtonRespForAds", resp, "", kCenter, Vec2(320, 60), Vec2(-180, 20));
+  engine::Button* forFree = Btn(w, "ButtonRespForFree", resp, "", kCenter, Vec2(320, 60), Vec2(180, 20));
+  engine::Text* infoAds = Label(w, "textInfoRespForAds", resp, "", 16, kCenter, Vec2(320, 60), Vec2(-180, 80));
+  engine::Text* infoFree = Label(w, "textInfoRespFree", resp, "", 16, kCenter, Vec2(320, 60), Vec2(180, 80));
+  hud->TextTimeResp = Label(w, "TextTimeResp", resp, "", 64, kCenter, Vec2(200, 90), Vec2(0, -80));
+  hud->TextTimeResp->alignment = engine::Text::Align::MiddleCenter;
+  resp->SetActive(false);
+  hud->PanelPlayerRespawn = resp;
+
+  // Leaving the game (the network manager binds ButtonExit; it looks for it among the shown
+  // objects, so it stays on screen) and the pause panel, whose opening also ends the banner.
+  engine::Button* exitButton = Btn(w, "ButtonExit", canvas, "", kTopRight, Vec2(150, 40), Vec2(-20, 200));
+  hud->ButtonExit = exitButton;
+  engine::Button* pause = Btn(w, "ButtonPause", canvas, "II", kTop, Vec2(50, 50), Vec2(0, 30));
+  GameObject* pausePanel = ui::CreatePanel(w, "PanelPause", canvas);
+  pausePanel->AddComponent<engine::Image>()->color = engine::Color(0, 0, 0, 0.6f);
+  engine::Button* resume = Btn(w, "ButtonResume", pausePanel, "", kCenter, Vec2(260, 60), Vec2(0));
+  pausePanel->SetActive(false);
+
+  hud->DirectionalLight = w.Find("Directional Light");
+  hud->Skybox = w.Find("Skybox");
+  hud->PointSpawnPlayer = RespawnPoints(w);
+
+  // Scene bindings.
+  engine::Ref<UI_element> h(hud);
+  engine::Ref<GameObject> pauseRef(pausePanel);
+  shopButton->onClick.AddListener([h] { if (h) h->OpenShop(); });
+  closeShop->onClick.AddListener([h] { if (h) h->OpenShop(); });
+  chatButton->onClick.AddListener([h] { if (h) h->OpenClosedChat(); });
+  closeChat->onClick.AddListener([h] { if (h) h->OpenClosedChat(); });
+  take->onClick.AddListener([h] { if (h) h->ShowAdsTakeMoney(); });
+  forAds->onClick.AddListener([h] { if (h) h->PlayerResp(0); });
+  forFree->onClick.AddListener([h] { if (h) h->PlayerResp(1); });
+  pause->onClick.AddListener([h, pauseRef] {
+    if (pauseRef) pauseRef->SetActive(true);
+    if (h) h->DestroyAds();
+  });
+  resume->onClick.AddListener([pauseRef] { if (pauseRef) pauseRef->SetActive(false); });
+
+  SceneGame& g = loc->sceneGame;
+  g.textReload = hud->TextReload;
+  g.textSend = LabelOf(send);
+  g.textRespForAds = LabelOf(forAds);
+  g.textRespForFree = LabelOf(forFree);
+  g.textInfoRespForAds = infoAds;
+  g.textInfoRespFree = infoFree;
+  g.textResume = LabelOf(resume);
+  g.textExit = LabelOf(exitButton);
+  g.textCloseShop = LabelOf(closeShop);
+  return hud;
+}
+
+}  // namespace game

@@ -1,0 +1,169 @@
+// UI_element: the money display with its change text, the free-money gift, and the shop, chat and
+// ad controls.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/math/math.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_build.h"
+#include "game/foundation/player_prefs.h"
+#include "game/foundation/prefs_keys.h"
+#include "game/net/game_manager.h"
+#include "game/online/mobile_ads_scr.h"
+#include "game/ui/interface_hooks.h"
+#include "game/ui/ui_element.h"
+
+namespace game {
+
+namespace {
+
+void Show(const engine::Ref<engine::GameObject>& o, bool shown) {
+  if (o && o->activeSelf() != shown) o->SetActive(shown);
+}
+bool Shown(const engine::Ref<engine::GameObject>& o) { return o && o->activeSelf(); }
+
+// Counting speed of the money display, by the whole part of what is left to count.
+float CountRate(float remaining) {
+  long long r = static_cast<long long>(remaining);
+  if (r > 1000) return 10000;
+  if (r > 500) return 1000;
+  if (r > 100) return 500;
+  return 100;
+}
+
+void SetBanner(bool shown) {
+  MobileAdsScr* ads = MobileAdsScr::AdsBuild.Get();
+  if (!ads || !ads->bannerView) return;
+  if (shown) {
+    ads->bannerView->Show();
+  } else {
+    ads->bannerView->Hide();
+  }
+}
+
+}  // namespace
+
+void UI_element::MoneyDisplay() {
+  currentPlayerMoney = PlayerPrefs::GetInt(KeyPlayerMoney);
+  if (static_cast<float>(currentPlayerMoney) == PlayerMoneyTemp) return;
+
+  engine::Text* change = TextChangeMoneyPlayer.Get();
+  if (change && change->text.empty()) {
+    RunMoneyGuard(world());
+    currentPlayerMoney = PlayerPrefs::GetInt(KeyPlayerMoney);
+    // Restart the indicator so its fade starts over.
+    change->gameObject()->SetActive(false);
+    change->gameObject()->SetActive(true);
+    int d = engine::RoundToInt(static_cast<float>(currentPlayerMoney) - PlayerMoneyTemp);
+    if (d <= 0) {
+      change->text = std::to_string(d);
+      change->color = engine::kColorRed;
+    } else {
+      change->text = "+" + std::to_string(d);
+      change->color = engine::kColorYellow;
+      PlayInterfaceSound(world(), AddMoney);
+    }
+    change->CrossFadeAlpha(1, 0);
+    change->CrossFadeAlpha(0, 1);
+  }
+
+  float target = static_cast<float>(currentPlayerMoney);
+  float left = target - PlayerMoneyTemp;
+  float step = CountRate(std::fabs(left)) * world().time().deltaTime;
+  if (std::fabs(left) <= step) {
+    PlayerMoneyTemp = target;
+  } else {
+    PlayerMoneyTemp += left > 0 ? step : -step;
+  }
+  if (TextPlayerMoney) TextPlayerMoney->text = std::to_string(engine::RoundToInt(PlayerMoneyTemp));
+  if (PlayerMoneyTemp == target && change) change->text.clear();
+}
+
+void UI_element::FreeMoney() {
+  if (timeAddFreeMoney > 0) {
+    timeAddFreeMoney -= world().time().deltaTime;
+    if (TimeFreeMoney) TimeFreeMoney->SetFillAmount(1 - timeAddFreeMoney / kFreeMoneyPeriod);
+  }
+  if (timeAddFreeMoney <= 0 && !Shown(ButtonTakeMoney)) {
+    successfullyShowAds = 0;
+    if (noAds == 0) {
+      if (MobileAdsScr* ads = MobileAdsScr::AdsBuild.Get()) ads->RequestRewardBasedVideo();
+    }
+    if (TimeFreeMoney) TimeFreeMoney->gameObject()->SetActive(false);
+    Show(ButtonTakeMoney, true);
+  }
+  if (Shown(ButtonTakeMoney)) {
+    if (noAds == 0 && successfullyShowAds == 0) return;
+    if (successfullyShowAds == 1 || noAds != 0) {
+      int64_t balance = static_cast<int64_t>(PlayerPrefs::GetInt(KeyPlayerMoney)) + kFreeMoney;
+      PlayerPrefs::SetInt(KeyPlayerMoney, static_cast<int32_t>(std::min<int64_t>(balance, INT32_MAX)));
+    }
+    successfullyShowAds = 0;
+    Show(ButtonTakeMoney, false);
+    if (TimeFreeMoney) TimeFreeMoney->gameObject()->SetActive(true);
+    timeAddFreeMoney = kFreeMoneyPeriod;
+  }
+}
+
+void UI_element::ShowAdsTakeMoney() {
+  if (noAds != 0) return;
+  if (MobileAdsScr* ads = MobileAdsScr::AdsBuild.Get()) ads->ShowRewardBasedVideo();
+}
+
+void UI_element::OpenShop() {
+  bool open = !Shown(PanelShop);
+  Show(PanelShop, open);
+  Show(ButtonShop, !open);
+  if (noAds == 0) SetBanner(!open);
+}
+
+void UI_element::OpenClosedChat() {
+  bool open = !Shown(PanelChat);
+  Show(PanelChat, open);
+  if (noAds == 0) SetBanner(!open);
+  if (!open || !PanelPlayers) return;
+
+  engine::Transform& list = PanelPlayers->transform();
+  std::vector<engine::GameObject*> old;
+  for (int i = 0; i < list.childCount(); ++i) old.push_back(list.GetChild(i)->gameObject());
+  for (engine::GameObject* row : old) {
+    if (row != textPlayerName.Get()) world().Destroy(row);
+  }
+  const engine::Text* pattern = textPlayerName ? textPlayerName->GetComponent<engine::Text>() : nullptr;
+  std::vector<std::string> names = GameManager::GetNamePlayers();
+  int rows = std::min<int>(kMaxPlayerRows, static_cast<int>(names.size()));
+  for (int i = 0; i < rows; ++i) {
+    engine::Text* row = engine::ui::CreateText(world(), "textPlayerName", PanelPlayers.Get(), names[i]);
+    if (pattern) {
+      row->fontSize = pattern->fontSize;
+      row->color = pattern->color;
+      row->alignment = pattern->alignment;
+      row->fontStyle = pattern->fontStyle;
+      if (auto* from = textPlayerName->GetComponent<engine::RectTransform>()) {
+        engine::ui::Rect(row->gameObject())->sizeDelta = from->sizeDelta;
+      }
+    }
+    engine::RectTransform* rt = engine::ui::Rect(row->gameObject());
+    rt->anchorMin = rt->anchorMax = engine::Vec2(0.5f, 0);
+    rt->pivot = engine::Vec2(0.5f, 0);
+    rt->anchoredPosition = engine::Vec2(0, 4 + static_cast<float>(i) * (rt->sizeDelta.y + 2));
+    row->gameObject()->transform().SetLocalScale(engine::Vec3(1));
+    row->gameObject()->SetActive(true);
+  }
+}
+
+void UI_element::DestroyAds() {
+  if (noAds != 0) return;
+  MobileAdsScr* ads = MobileAdsScr::AdsBuild.Get();
+  if (!ads) return;
+  if (ads->bannerView) ads->bannerView->Destroy();
+  ads->ShowInterstitial();
+}
+
+}  // namespace game

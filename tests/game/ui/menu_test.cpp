@@ -1,0 +1,127 @@
+// The main menu in the real "Menu" scene, driven by its controls' names.
+#include <gtest/gtest.h>
+
+#include "engine/i18n/localization_package.h"
+#include "engine/ui/image.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
+#include "game/ui/interface_dump.h"
+#include "game/ui/menu_ui.h"
+#include "tests/game/ui/interface_fixture.h"
+
+namespace game::test {
+namespace {
+
+MenuUI* Menu(InterfaceWorld& t) { return t.world.FindObjectOfType<MenuUI>(); }
+
+TEST(Menu, FirstStartShowsTheDefaultsEnglishAndShadowsOn) {
+  InterfaceWorld t;
+  t.LoadMenu();
+  nlohmann::json d = MenuDump(t.world);
+  EXPECT_EQ(d["distRenderingText"], "500 m.");
+  EXPECT_EQ(d["soundVolumeText"], "100 %");
+  EXPECT_EQ(d["highlighted"]["ButtonLangEn"], true);
+  EXPECT_EQ(d["highlighted"]["ButtonLangRu"], false);
+  EXPECT_EQ(d["highlighted"]["ButtonShadowOn"], true);
+  EXPECT_EQ(d["highlighted"]["ButtonShadowOff"], false);
+  EXPECT_EQ(PlayerPrefs::GetInt(KeyFirstStart), 1);
+  EXPECT_EQ(PlayerPrefs::GetInt(KeyDistRendering), 500);
+  EXPECT_EQ(PlayerPrefs::GetInt(KeyAudioVol), 100);
+  EXPECT_EQ(PlayerPrefs::GetInt(KeyShadow), 0);
+  EXPECT_FLOAT_EQ(ListenerVolume(), 1.0f);
+}
+
+TEST(Menu, ASavedVolumeReachesTheListener) {
+  InterfaceWorld t;
+  PlayerPrefs::SetInt(KeyFirstStart, 1);
+  PlayerPrefs::SetInt(KeyAudioVol, 37);
+  PlayerPrefs::SetInt(KeyDistRendering, 300);
+  PlayerPrefs::SetInt(KeyShadow, 1);
+  t.LoadMenu();
+  EXPECT_EQ(Menu(t)->SoundVolume->text, "37 %");
+  EXPECT_FLOAT_EQ(ListenerVolume(), 0.37f);
+  EXPECT_EQ(Menu(t)->DistRendering->text, "300 m.");
+  nlohmann::json d = MenuDump(t.world);
+  EXPECT_EQ(d["highlighted"]["ButtonShadowOff"], true);
+  EXPECT_EQ(d["highlighted"]["ButtonShadowOn"], false);
+}
+
+TEST(Menu, SliderValuesAreTruncatedNotRounded) {
+  InterfaceWorld t;
+  t.LoadMenu();
+  ASSERT_TRUE(t.events().Press("ButtonSetting"));
+  ASSERT_TRUE(t.events().SetSliderValue("SliderVolume", 37.9f));
+  EXPECT_EQ(Menu(t)->SoundVolume->text, "37 %");
+  EXPECT_EQ(PlayerPrefs::GetInt(KeyAudioVol), 37);
+  EXPECT_FLOAT_EQ(ListenerVolume(), 0.37f);
+  ASSERT_TRUE(t.events().SetSliderValue("SliderDistRendering", 250.99f));
+  EXPECT_EQ(Menu(t)->DistRendering->text, "250 m.");
+  EXPECT_EQ(PlayerPrefs::GetInt(KeyDistRendering), 250);
+}
+
+TEST(Menu, ChoosingRussianRelabelsEveryListedElementAtOnce) {
+  InterfaceWorld t;
+  t.LoadMenu();
+  nlohmann::json before = MenuDump(t.world)["labels"];
+  ASSERT_TRUE(t.events().Press("ButtonSetting"));
+  ASSERT_TRUE(t.events().Press("ButtonLangRu"));  // no frame in between
+  nlohmann::json after = MenuDump(t.world)["labels"];
+  engine::i18n::LocalizationPackage ru;
+  ASSERT_TRUE(ru.SetLanguage("ru"));
+  ASSERT_EQ(after.size(), 21u);
+  for (auto& [key, text] : after.items()) {
+    EXPECT_EQ(text, ru.Get(key)) << key;
+    EXPECT_NE(text, before[key]) << key;
+  }
+  EXPECT_EQ(PlayerPrefs::GetInt(KeyLanguage), 1);
+  nlohmann::json d = MenuDump(t.world);
+  EXPECT_EQ(d["highlighted"]["ButtonLangRu"], true);
+  EXPECT_EQ(d["highlighted"]["ButtonLangEn"], false);
+}
+
+TEST(Menu, ALoadingPanelLeftOpenIsHiddenAfter15Seconds) {
+  InterfaceWorld t;
+  t.LoadMenu();
+  engine::GameObject* panel = Menu(t)->PanelLoadScene.Get();
+  panel->SetActive(true);  // as the network manager does when a game starts
+  t.StepSeconds(14.8f);
+  EXPECT_TRUE(panel->activeSelf());
+  t.StepSeconds(0.4f);
+  EXPECT_FALSE(panel->activeSelf());
+}
+
+TEST(Menu, MoneyEarnedElsewhereShowsInTheNextFrame) {
+  InterfaceWorld t;
+  PlayerPrefs::SetInt(KeyPlayerMoney, 1200);
+  t.LoadMenu();
+  EXPECT_EQ(Menu(t)->TextMoney->text, "1200");
+  PlayerPrefs::SetInt(KeyPlayerMoney, -50);
+  t.Step();
+  EXPECT_EQ(Menu(t)->TextMoney->text, "-50");
+}
+
+TEST(Menu, TheUpdateButtonOpensTheStorePage) {
+  InterfaceWorld t;
+  t.LoadMenu();
+  Menu(t)->PanelUpdateGame->SetActive(true);
+  engine::log::Capture log;
+  ASSERT_TRUE(t.events().Press("ButtonUpdateGame"));
+  EXPECT_EQ(LastOpenedAddress(), "market://details?id=com.plome.Drivo");
+  EXPECT_TRUE(log.Contains("market://details?id=com.plome.Drivo"));
+}
+
+TEST(Menu, TheMenuInterstitialLoadsOnAndroidAndShowsUnlessAdsAreOff) {
+  for (int noAds : {0, 1}) {
+    InterfaceWorld t;
+    InterfaceHooks::Get().android = true;
+    PlayerPrefs::SetInt(KeyNoAds, noAds);
+    t.LoadMenu();
+    t.StepSeconds(1.3f);
+    EXPECT_EQ(t.ads->interstitial != nullptr, noAds == 0);
+    Menu(t)->ShowAds();
+    EXPECT_EQ(t.network->showing(), noAds == 0 ? "interstitial" : "");
+  }
+}
+
+}  // namespace
+}  // namespace game::test
