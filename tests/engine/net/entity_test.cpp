@@ -90,6 +90,28 @@ TEST_F(Game, OwnersCommandReachesTheServerAndAnotherClientsCommandIsDropped) {
   EXPECT_EQ(onServer->shots.size(), 1u);
 }
 
+TEST_F(Game, CommandsAndRemoteCallsHaveTheirExactLayoutOnTheWire) {
+  Peer a;
+  ASSERT_TRUE(Join(a));
+  uint32_t netId = a.LocalPlayer()->netId();
+  ASSERT_LE(netId, 240u);  // one byte in the packed form
+  std::vector<uint8_t> command, rpc;
+  int commandChannel = -1;
+  server.net.server().RegisterHandler(msg::Command, [&](NetMessage& m) {
+    command.assign(m.reader.Rest().begin(), m.reader.Rest().end());
+    commandChannel = m.channel;
+  });
+  a.net.client().RegisterHandler(msg::Rpc, [&](NetMessage& m) { rpc.assign(m.reader.Rest().begin(), m.reader.Rest().end()); });
+
+  a.LocalPlayer()->CallCommand(kCmdShot, std::string("P"), int32_t{-100});
+  server.Player(netId)->CallRpc(kRpcSend, std::string("a"), std::string(""));
+  ASSERT_TRUE(Converge({&server, &a}, [&] { return !command.empty() && !rpc.empty(); }));
+  const uint8_t id = static_cast<uint8_t>(netId);
+  EXPECT_EQ(command, (std::vector<uint8_t>{251, 0x57, 0x51, 0xD4, 0xCE, id, 1, 0, 'P', 251, 0x9C, 0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(commandChannel, 0);
+  EXPECT_EQ(rpc, (std::vector<uint8_t>{251, 0x3A, 0xED, 0xBE, 0x40, id, 1, 0, 'a', 0, 0}));
+}
+
 TEST_F(Game, SyncVarSetOnTheServerArrivesAsADelta) {
   Peer a, b;
   ASSERT_TRUE(Join(a));
