@@ -57,17 +57,16 @@ float Shadow(vec3 n) {
   p.z -= bias;
   float lit;
 #if SHADOW_MODE == 1
+  // Hard: one filtered tap (the comparison of the four nearest texels, blended).
   lit = texture(uShadowMap, p);
 #else
-  {
-    // Four filtered taps (each already a 2x2 comparison): soft edges at a third of the cost of 3x3.
-    lit = 0.0;
-    lit += texture(uShadowMap, p + vec3(-0.75, -0.75, 0) * uTexel);
-    lit += texture(uShadowMap, p + vec3(0.75, -0.75, 0) * uTexel);
-    lit += texture(uShadowMap, p + vec3(-0.75, 0.75, 0) * uTexel);
-    lit += texture(uShadowMap, p + vec3(0.75, 0.75, 0) * uTexel);
-    lit *= 0.25;
-  }
+  // Soft: four filtered taps, each already a 2x2 comparison.
+  lit = 0.0;
+  lit += texture(uShadowMap, p + vec3(-0.75, -0.75, 0) * uTexel);
+  lit += texture(uShadowMap, p + vec3(0.75, -0.75, 0) * uTexel);
+  lit += texture(uShadowMap, p + vec3(-0.75, 0.75, 0) * uTexel);
+  lit += texture(uShadowMap, p + vec3(0.75, 0.75, 0) * uTexel);
+  lit *= 0.25;
 #endif
   return mix(1.0, lit, uShadowStrength);
 #endif
@@ -312,7 +311,10 @@ FrameStats SceneRenderer::Draw(const DrawList& list, const RenderSettings& rs, i
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glFrontFace(GL_CCW);
-  const GLuint shapeProg = d.shapeProgs[shadows ? std::clamp(list.sun.shadowMode, 1, 2) : 0];
+  // Below quality 3 soft shadows take the one-tap filter too: a software rasteriser pays per tap.
+  int mode = shadows ? std::clamp(list.sun.shadowMode, 1, 2) : 0;
+  if (mode == 2 && rs.qualityLevel < 3) mode = 1;
+  const GLuint shapeProg = d.shapeProgs[mode];
   glUseProgram(shapeProg);
   SetMat(shapeProg, "uViewProj", viewProj);
   SetMat(shapeProg, "uLightViewProj", lightViewProj);

@@ -44,6 +44,43 @@ ImFont* LoadFont(ImGuiIO& io, const char* const* paths, size_t n) {
   return nullptr;
 }
 
+// An offscreen colour + depth target.
+struct Target {
+  GLuint fbo = 0, color = 0, depth = 0;
+  int w = 0, h = 0;
+
+  void Ensure(int width, int height) {
+    if (fbo && width == w && height == h) return;
+    Destroy();
+    w = width;
+    h = height;
+    glGenTextures(1, &color);
+    glBindTexture(GL_TEXTURE_2D, color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      engine::log::Error("window: an offscreen frame target is incomplete");
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+
+  void Destroy() {
+    if (fbo) glDeleteFramebuffers(1, &fbo);
+    if (color) glDeleteTextures(1, &color);
+    if (depth) glDeleteRenderbuffers(1, &depth);
+    fbo = color = depth = 0;
+    w = h = 0;
+  }
+};
+
 class SdlWindow final : public WindowFrontend {
  public:
   ~SdlWindow() override {
@@ -55,7 +92,8 @@ class SdlWindow final : public WindowFrontend {
         ImGui_ImplOpenGL3_Shutdown();
         ImGui::DestroyContext(imgui_);
       }
-      DestroyTarget();
+      frame_.Destroy();
+      scaled_.Destroy();
       SDL_GL_DeleteContext(gl_);
     }
     sound_.reset();
@@ -175,13 +213,28 @@ class SdlWindow final : public WindowFrontend {
     SDL_GL_MakeCurrent(window_, gl_);
     ImGui::SetCurrentContext(imgui_);
     UpdateSizes();
-    EnsureTarget(drawW_, drawH_);
+    frame_.Ensure(drawW_, drawH_);
     float aspect = drawH_ > 0 ? float(drawW_) / float(drawH_) : 1;
     Gather(world, aspect, list_);
     auto t1 = Clock::now();
 
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    FrameStats st = scene_->Draw(list_, engine::RenderSettings::Get(world), drawW_, drawH_);
+    // The 3D view, at a lower resolution when the settings ask (a software renderer's cost is
+    // mostly per pixel), stretched into the frame; the UI is always drawn at full resolution.
+    const engine::RenderSettings& rs = engine::RenderSettings::Get(world);
+    float scale = engine::Clamp(rs.renderScale, 0.25f, 1.0f);
+    FrameStats st;
+    if (scale < 0.99f) {
+      int sw = std::max(1, int(float(drawW_) * scale)), sh = std::max(1, int(float(drawH_) * scale));
+      scaled_.Ensure(sw, sh);
+      glBindFramebuffer(GL_FRAMEBUFFER, scaled_.fbo);
+      st = scene_->Draw(list_, rs, sw, sh);
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, scaled_.fbo);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame_.fbo);
+      glBlitFramebuffer(0, 0, sw, sh, 0, 0, drawW_, drawH_, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    } else {
+      glBindFramebuffer(GL_FRAMEBUFFER, frame_.fbo);
+      st = scene_->Draw(list_, rs, drawW_, drawH_);
+    }
     if (measure_) glFinish();
     auto t2 = Clock::now();
 
@@ -193,11 +246,11 @@ class SdlWindow final : public WindowFrontend {
     ImGui::NewFrame();
     painter_->Paint(world, list_, ImGui::GetBackgroundDrawList(), float(drawW_), float(drawH_));
     ImGui::Render();
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, frame_.fbo);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 
     // Show it: copy to the window and swap.
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, drawW_, drawH_, 0, 0, drawW_, drawH_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -228,12 +281,12 @@ class SdlWindow final : public WindowFrontend {
       return false;
     }
     SDL_GL_MakeCurrent(window_, gl_);
-    std::vector<unsigned char> pixels(size_t(targetW_) * size_t(targetH_) * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    std::vector<unsigned char> pixels(size_t(frame_.w) * size_t(frame_.h) * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_.fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, targetW_, targetH_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glReadPixels(0, 0, frame_.w, frame_.h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    return WritePng(path, targetW_, targetH_, std::move(pixels), /*bottomUp=*/true);
+    return WritePng(path, frame_.w, frame_.h, std::move(pixels), /*bottomUp=*/true);
   }
 
   void SetMeasure(bool on) override { measure_ = on; }
@@ -309,36 +362,6 @@ class SdlWindow final : public WindowFrontend {
     touches_ = std::move(next);
   }
 
-  void EnsureTarget(int w, int h) {
-    if (fbo_ && w == targetW_ && h == targetH_) return;
-    DestroyTarget();
-    targetW_ = w;
-    targetH_ = h;
-    glGenTextures(1, &color_);
-    glBindTexture(GL_TEXTURE_2D, color_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glGenRenderbuffers(1, &depth_);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
-    glGenFramebuffers(1, &fbo_);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-      engine::log::Error("window: the frame target is incomplete");
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  }
-
-  void DestroyTarget() {
-    if (fbo_) glDeleteFramebuffers(1, &fbo_);
-    if (color_) glDeleteTextures(1, &color_);
-    if (depth_) glDeleteRenderbuffers(1, &depth_);
-    fbo_ = color_ = depth_ = 0;
-  }
-
   WindowOptions options_;
   SDL_Window* window_ = nullptr;
   SDL_GLContext gl_ = nullptr;
@@ -349,8 +372,7 @@ class SdlWindow final : public WindowFrontend {
   std::shared_ptr<SoundOutput> sound_;
   const engine::World* audioWorld_ = nullptr;
   DrawList list_;
-  GLuint fbo_ = 0, color_ = 0, depth_ = 0;
-  int targetW_ = 0, targetH_ = 0;
+  Target frame_, scaled_;
   int winW_ = 0, winH_ = 0, drawW_ = 0, drawH_ = 0;
   bool locked_ = false, hasFrame_ = false, measure_ = false;
   std::vector<engine::Touch> touches_;

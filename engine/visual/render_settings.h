@@ -15,6 +15,8 @@ class World;
 class RenderSettings : public System {
  public:
   int qualityLevel = 3;         // 0 lowest (dedicated server) to 5
+  float renderScale = 1;        // the 3D view's resolution as a share of the window's (0.25..1);
+                                // the UI stays sharp. Lower it where pixels are expensive.
   bool shadows = true;          // master switch over every light's own shadow mode
   float shadowDistance = 60;    // metres from the camera that the sun's shadow map covers
   Vec3 ambientColor{0.42f, 0.45f, 0.52f};

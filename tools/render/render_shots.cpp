@@ -2,7 +2,7 @@
 // Renders the demo scenes in a hidden window, writes menu.png, hud_on_foot.png, aim_rifle.png,
 // ragdoll.png, car.png and city_overview.png into OUT_DIR (default docs/screenshots), then times N
 // frames (default 120) of the city street view (--no-shadows, --no-hud, --empty
-// for only the sky, to compare) and prints the mean, median and worst frame.
+// for only the sky, --scale S for a 3D view at S times the window's resolution, to compare) and prints the mean, median and worst frame.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/render_shots docs/screenshots
 #include <algorithm>
 #include <cstdio>
@@ -52,11 +52,13 @@ int main(int argc, char** argv) {
   std::string out = "docs/screenshots";
   int frames = 120, width = 1280, height = 720;
   bool shadows = true, hud = true, emptyScene = false;
+  float renderScale = 1;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) frames = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--no-shadows")) shadows = false;
     else if (!std::strcmp(argv[i], "--no-hud")) hud = false;
     else if (!std::strcmp(argv[i], "--empty")) emptyScene = true;
+    else if (!std::strcmp(argv[i], "--scale") && i + 1 < argc) renderScale = float(std::atof(argv[++i]));
     else if (!std::strcmp(argv[i], "--size") && i + 1 < argc) std::sscanf(argv[++i], "%dx%d", &width, &height);
     else out = argv[i];
   }
@@ -164,6 +166,7 @@ int main(int argc, char** argv) {
     }
     if (hud) render::demo::BuildHud(world);
     RenderSettings::Of(world).shadows = shadows;
+    RenderSettings::Of(world).renderScale = renderScale;
     window->SetMeasure(true);
     Frames(*window, world, 10);
     std::vector<double> total;
