@@ -268,31 +268,4 @@ void NetSystem::ClientOnOwner(NetMessage& m) {
   }
 }
 
-void NetSystem::ClientOnRpc(NetMessage& m) {
-  auto call = proto::DecodeCall(m.reader.Rest());
-  if (!call) return;
-  const RemoteCallInfo* info = FindRemoteCall(call->id);
-  if (!info || info->isCommand) {
-    log::Warning("Unknown remote call " + RemoteCallName(call->id) + " dropped");
-    return;
-  }
-  if (!clientStarted_) {
-    log::Error("RPC " + info->name + " called on server.");
-    return;
-  }
-  auto it = clientEntities_.find(call->netId);
-  NetworkIdentity* id = it == clientEntities_.end() ? nullptr : it->second.Get();
-  if (!id) {
-    log::Warning("Remote call " + info->name + " for unknown entity " + std::to_string(call->netId) + " dropped");
-    return;
-  }
-  for (NetworkBehaviour* b : id->behaviours()) {
-    if (!b) continue;
-    if (!info->matches(b)) continue;
-    NetReader args(call->args);
-    if (!info->invoke(*b, args)) log::Warning("Remote call " + info->name + " dropped: malformed arguments");
-    return;
-  }
-}
-
 }  // namespace engine::net
