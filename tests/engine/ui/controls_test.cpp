@@ -11,6 +11,8 @@
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/joystick.h"
+#include "engine/ui/scroll_rect.h"
+#include "engine/ui/scrollbar.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "tests/engine/ui/ui_fixture.h"
@@ -183,4 +185,32 @@ TEST_F(UiTest, ImageFillIsClampedAndNativeSizeComesFromTheSprite) {
   ring->sprite = *FindSprite(world.resources(), "Sprites/IconPistol");
   ring->SetNativeSize();
   EXPECT_EQ(ui::Rect(ring->gameObject())->size(), Vec2(96, 48));
+}
+
+TEST_F(UiTest, ScrollBarShowsThePositionAndMovesTheContent) {
+  ScrollRect* area = ui::CreateScrollRect(world, "ScrollChat", canvas);
+  At(area->gameObject(), 0, 0, 300, 200);
+  RectTransform* content = area->content.Get();
+  content->sizeDelta = {0, 800};
+  Scrollbar* bar = ui::CreateImage(world, "Scrollbar", canvas)->gameObject()->AddComponent<Scrollbar>();
+  At(bar->gameObject(), 300, 0, 20, 200);
+  area->verticalScrollbar = bar;
+  Frame();
+  EXPECT_FLOAT_EQ(area->verticalNormalizedPosition(), 1);  // top shown
+  EXPECT_FLOAT_EQ(bar->value(), 1);
+  EXPECT_FLOAT_EQ(bar->size(), 0.25f);
+
+  area->SetVerticalNormalizedPosition(0);  // bottom shown: content moved up by 600
+  EXPECT_NEAR(ui::Rect(content->gameObject())->canvasRect().y, -600, 1e-3);
+  EXPECT_FLOAT_EQ(bar->value(), 0);
+
+  bar->SetValue(0.5f);  // the player drags the bar
+  Frame();
+  EXPECT_NEAR(ui::Rect(content->gameObject())->canvasRect().y, -300, 1e-3);
+  EXPECT_FLOAT_EQ(area->verticalNormalizedPosition(), 0.5f);
+
+  content->sizeDelta = {0, 100};  // fewer lines than fit: back to the top, bar full
+  Frame();
+  EXPECT_NEAR(ui::Rect(content->gameObject())->canvasRect().y, 0, 1e-3);
+  EXPECT_FLOAT_EQ(bar->size(), 1);
 }
