@@ -5,6 +5,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/net/net_system.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/layers.h"
 #include "engine/visual/camera.h"
@@ -15,6 +16,7 @@
 #include "game/content/content.h"
 #include "game/content/damage_dummy.h"
 #include "game/content/map_scene.h"
+#include "game/ui/hud_build.h"
 
 namespace game {
 
@@ -242,10 +244,16 @@ void BuildMapScene(engine::World& world) {
   GameObject* sun = world.CreateObject("Directional Light");
   sun->transform().SetRotation(engine::Euler(50, -30, 0));
   sun->AddComponent<engine::Light>();
-  BuildCameraRig(world);
+  GameObject* rig = BuildCameraRig(world);
   BuildCity(world);
   BuildSpawnPoints(world);
   BuildTestTargets(world);
+  // The HUD joins the rig once the respawn points it uses exist.
+  BuildHud(world, rig);
+  // New players appear at the first respawn point, on the city's ground.
+  if (auto* net = world.GetSystem<engine::net::NetSystem>()) {
+    net->playerSpawnPosition = city::TheCity().spawnPoints.front() + Vec3(0, 0.1f, 0);
+  }
 }
 
 }  // namespace game
