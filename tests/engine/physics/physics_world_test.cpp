@@ -423,3 +423,51 @@ TEST(CapsuleMover, DeterministicRuns) {
   EXPECT_EQ(a.first, b.first);
   EXPECT_EQ(a.second, b.second);
 }
+
+TEST(PhysicsQueries, StaticMeshAnswersRaysAndOverlapsAndCarriesBodies) {
+  PhysicsWorld w;
+  // A ramp: two triangles rising from y = 0 at z = 0 to y = 5 at z = 10.
+  auto ramp = std::make_shared<MeshData>();
+  ramp->vertices = {{-5, 0, 0}, {5, 0, 0}, {5, 5, 10}, {-5, 5, 10}};
+  ramp->indices = {0, 2, 1, 0, 3, 2};
+  ColliderDesc d;
+  d.shape = Shape::Mesh(ramp);
+  d.owner = &tagA;
+  ColliderId mesh = w.CreateCollider(d);
+  ASSERT_TRUE(mesh);
+  auto hit = w.Raycast({0, 50, 5}, {0, -1, 0}, 60);
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->point.y, 2.5f, 1e-3f);
+  EXPECT_NEAR(hit->normal.y, 2 / std::sqrt(5.0f), 1e-3f);
+  EXPECT_EQ(hit->colliderOwner, &tagA);
+  EXPECT_EQ(w.OverlapSphere({0, 3.5f, 5}, 1.5f).size(), 1u);
+  EXPECT_TRUE(w.OverlapSphere({0, 6, 5}, 1.5f).empty());
+  // A ball rolls down the ramp.
+  BodyId ball = Ball(w, {0, 6, 8});
+  Steps(w, 100);
+  EXPECT_LT(w.BodyPose(ball).position.z, 6);
+  // Bad meshes are refused.
+  engine::log::Capture cap;
+  auto broken = std::make_shared<MeshData>();
+  broken->vertices = {{0, 0, 0}};
+  broken->indices = {0, 1, 2};
+  d.shape = Shape::Mesh(broken);
+  EXPECT_FALSE(w.CreateCollider(d));
+  EXPECT_TRUE(cap.Contains("index out of range"));
+}
+
+TEST(PhysicsBodies, TorqueAndAngularVelocity) {
+  PhysicsWorld w;
+  BodyId b = Ball(w, {0, 0, 0}, 0.5f, 1);
+  w.SetUseGravity(b, false);
+  w.SetAngularDrag(b, 0);
+  w.AddTorque(b, {0, 1, 0}, ForceMode::Impulse);
+  Steps(w, 1);
+  // A solid ball of 1 kg, radius 0.5 (inertia from its box: m (2 r)^2 / 6 = 1/6).
+  EXPECT_GT(w.AngularVelocity(b).y, 1);
+  w.SetAngularVelocity(b, {0, 0, 0});
+  w.AddForceAtPosition(b, {0, 0, 1}, {0.5f, 0, 0}, ForceMode::Impulse);
+  Steps(w, 1);
+  EXPECT_NEAR(w.Velocity(b).z, 1, 1e-3f);
+  EXPECT_LT(w.AngularVelocity(b).y, -1);  // pushed forward on its right side: turns left
+}

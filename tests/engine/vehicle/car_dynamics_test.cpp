@@ -244,3 +244,38 @@ TEST(CarDynamics, WheelDisabledAtRunTimeDropsOutAndBodyLossIsSurvived) {
   EXPECT_FALSE(car.dynamics->built());
   Frames(w, 5);  // asks for a body, warns once, stays parked
 }
+
+TEST(CarDynamics, SameDriveSameResult) {
+  auto run = [] {
+    World w;
+    Road(w);
+    Car car = MakeCar(w);
+    car.dynamics->controlMode = ControlMode::On;
+    car.controller->throttle = 1;
+    for (int i = 0; i < 200; ++i) {
+      car.controller->steering = std::sin(i * 0.05f);
+      w.Frame(kDt);
+    }
+    return std::make_pair(car.root->transform().position(), car.root->transform().rotation());
+  };
+  auto a = run(), b = run();
+  EXPECT_EQ(a.first, b.first);
+  EXPECT_EQ(a.second, b.second);
+}
+
+TEST(CarDynamics, DriverSeatedInTheCarDoesNotPushIt) {
+  World w;
+  Road(w);
+  Car car = MakeCar(w);
+  Frames(w, 40);
+  Vec3 before = car.root->transform().position();
+  // A seated person: a kinematic limb inside the shell, parented to the car.
+  GameObject* person = w.CreateObject("Player 3");
+  GameObject* hips = w.CreateObject("Hips", person);
+  hips->AddComponent<BoxCollider>()->SetSize({0.4f, 0.4f, 0.4f});
+  hips->AddComponent<RigidBody>()->SetKinematic(true);
+  person->transform().SetParent(&car.root->transform(), false);
+  person->transform().SetLocalPosition({-0.4f, 0.6f, 0});
+  Frames(w, 100);
+  EXPECT_LT(glm::distance(car.root->transform().position(), before), 0.02f);
+}
