@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <vector>
 
@@ -46,6 +48,23 @@ struct Voice {
   uint32_t rng = 12345;
 };
 
+// Whether a sound server or sound card is there at all. Asking SDL on a machine with neither (CI,
+// containers) makes the ALSA library print a screenful of errors before it gives up.
+bool AnyAudioDevice() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (const char* driver = std::getenv("SDL_AUDIODRIVER"); driver && *driver) return true;
+  if (std::getenv("PULSE_SERVER")) return true;
+  if (const char* run = std::getenv("XDG_RUNTIME_DIR")) {
+    if (fs::exists(fs::path(run) / "pulse" / "native", ec) || fs::exists(fs::path(run) / "pipewire-0", ec)) return true;
+  }
+  if (fs::exists("/run/pulse/native", ec)) return true;
+  for (const auto& e : fs::directory_iterator("/dev/snd", ec)) {
+    if (e.path().filename().string().rfind("pcm", 0) == 0) return true;
+  }
+  return false;
+}
+
 class SdlSound final : public SoundOutput {
  public:
   ~SdlSound() override {
@@ -54,6 +73,10 @@ class SdlSound final : public SoundOutput {
   }
 
   bool Start() {
+    if (!AnyAudioDevice()) {
+      engine::log::Info("sound: no audio device; playing silently");
+      return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       engine::log::Info(std::string("sound: no audio (") + SDL_GetError() + "); playing silently");
       return false;
