@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "engine/core/log.h"
+#include "engine/visual/particle_effect.h"
+#include "game/foundation/weapon_parameters.h"
 #include "game/character/projectile.h"
 #include "game/content/weapon_templates.h"
 #include "tests/game/net/net_game_fixture.h"
@@ -174,6 +176,58 @@ TEST(SyncPlayerOverUdp, MedicineFromAJoinedClientHealsOnTheServerAndComesBack) {
   mine->UseMedicine(-100);
   ASSERT_TRUE(pump([&] { return clientHP->CurrentHP.value() == 100; }));
   EXPECT_EQ(serverHP->CurrentHP.value(), 100);
+  engine::log::SetQuiet(false);
+}
+
+}  // namespace
+
+namespace {
+
+// Two clients over UDP: A's shot effect shows on B's view of A and not on A's own instance.
+TEST(SyncPlayerOverUdp, AShotsEffectPlaysOnOtherViewsOfTheShooterOnly) {
+  engine::log::SetQuiet(true);
+  GameProcess server, a, b;
+  ASSERT_TRUE(server.net.StartServer(0, nettest::Config(), "127.0.0.1"));
+  server.Frame();
+  const uint16_t port = server.net.server().Port();
+  ASSERT_TRUE(a.net.StartClient("127.0.0.1", port, nettest::Config()));
+  ASSERT_TRUE(b.net.StartClient("127.0.0.1", port, nettest::Config()));
+  auto all = [&] {
+    server.Frame();
+    a.Frame();
+    b.Frame();
+  };
+  auto pump = [&](const std::function<bool()>& done, int frames = 2000) {
+    for (int i = 0; i < frames && !done(); ++i) {
+      all();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+  };
+  ASSERT_TRUE(pump([&] { return a.LocalPlayer() && b.LocalPlayer(); }));
+  const uint32_t shooterId = a.LocalPlayer()->netId();
+  ASSERT_TRUE(pump([&] { return b.net.FindEntity(shooterId) != nullptr; }));
+  pump([] { return false; }, 20);  // let the views settle
+
+  // A weapon model with a muzzle flash in the hand of each instance of the shooter.
+  auto giveWeapon = [](GameProcess& p, SyncPlayer* view) {
+    engine::GameObject* gun = p.world.CreateObject("weapon_0_1");
+    auto* w = gun->AddComponent<game::WeaponParameters>();
+    auto* flash = gun->AddComponent<engine::ParticleEffect>();
+    flash->playOnAwake = false;
+    w->WFX_particleSystem = flash;
+    view->_WeaponParameters = w;
+    return flash;
+  };
+  SyncPlayer* bView = b.net.FindEntity(shooterId)->GetComponent<SyncPlayer>();
+  ASSERT_FALSE(bView->isLocalPlayer());
+  engine::ParticleEffect* onB = giveWeapon(b, bView);
+  engine::ParticleEffect* onA = giveWeapon(a, a.LocalPlayer());
+
+  a.LocalPlayer()->CallCmdWFXAudioWeapon();
+  EXPECT_TRUE(pump([&] { return onB->isAlive(); }, 500));
+  pump([] { return false; }, 5);
+  EXPECT_FALSE(onA->isAlive());  // the shooter saw its own flash when it fired
   engine::log::SetQuiet(false);
 }
 
