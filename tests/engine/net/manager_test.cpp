@@ -82,6 +82,38 @@ TEST_F(Managers, HostIsServerAndClientAtOnceAndCommandsRunWithoutAMessage) {
   EXPECT_TRUE(me->syncVarDirtyBits() & me->syncPos.bit());
 }
 
+TEST_F(Managers, HostWithRoomServesARemotePlayerLikeADedicatedServer) {
+  Peer host, remote;
+  CountingManager* m = AddManager(host, 0);
+  ASSERT_TRUE(m->StartHost(GameConfig(2), 2));
+  ASSERT_TRUE(Converge({&host}, [&] { return host.LocalPlayer() != nullptr; }));
+  ASSERT_TRUE(remote.net.StartClient("127.0.0.1", host.net.server().Port(), GameConfig()));
+  ASSERT_TRUE(Converge({&host, &remote}, [&] { return remote.LocalPlayer() && remote.PlayerCount() == 2; }));
+  TestPlayer* hostPlayer = host.LocalPlayer();
+  TestPlayer* remotePlayer = remote.LocalPlayer();
+  TestPlayer* remoteOnHost = host.Player(remotePlayer->netId());
+  ASSERT_NE(remoteOnHost, nullptr);
+  EXPECT_TRUE(remoteOnHost->isServer());
+  EXPECT_TRUE(remoteOnHost->isClient());  // the host's client sees it too
+  EXPECT_FALSE(remoteOnHost->isLocalPlayer());
+  EXPECT_FALSE(remoteOnHost->hasAuthority());
+
+  // The host's own state reaches the remote as deltas; the remote's commands reach the host.
+  hostPlayer->hp = 64;
+  remotePlayer->CallCommand(kCmdShot, std::string("Player 1"), int32_t{7});
+  hostPlayer->CallRpc(kRpcSend, std::string("Host"), std::string("hi"));
+  ASSERT_TRUE(Converge({&host, &remote}, [&] {
+    TestPlayer* view = remote.Player(hostPlayer->netId());
+    return view && view->hp.value() == 64 && remoteOnHost->shots.size() == 1 && view->chat.size() == 1 &&
+           hostPlayer->chat.size() == 1;
+  }));
+
+  uint32_t remoteId = remotePlayer->netId();
+  remote.net.StopClient();
+  ASSERT_TRUE(Converge({&host, &remote}, [&] { return host.Player(remoteId) == nullptr; }));
+  EXPECT_EQ(m->players, 1);
+}
+
 TEST_F(Managers, HostWithLimitOneRefusesARemotePlayer) {
   Peer host, other;
   CountingManager* m = AddManager(host, 0);
