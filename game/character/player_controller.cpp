@@ -143,18 +143,6 @@ void PlayerController::Start() {
   }
   if (!cam) cam = world().MainCamera();
 
-  // 1. The HUD and the vehicle switch sit on the camera rig, the root above the main camera.
-  RefreshHud();
-  if (engine::GameObject* rig = Rig()) {
-    for (auto& c : rig->components()) {
-      if (dynamic_cast<VehicleSwitchLink*>(c.get())) {
-        SwitchingVP_scr = c.get();
-        break;
-      }
-    }
-  }
-  if (VehicleSwitchLink* vs = VehicleSwitch()) vs->SetControllerButton(ControllerButton_scr.Get());
-
   // 2. Sounds.
   ClipNoBullets = "Sound/SndNoBullet";
   SndBlowHit = "Sound/Player/SndBlowHit";
@@ -180,8 +168,24 @@ void PlayerController::Start() {
   inStockWeapon.assign(static_cast<size_t>(TotalTypeWeapon) + 1, 0);
   rounds_store_select_gun.assign(static_cast<size_t>(TotalTypeWeapon) + 1, 0);
   CurrentHPTemp = 100;
+}
 
-  // 5.
+// 1 and 5 of the start-up, at the first update: the HUD and the vehicle switch on the camera rig
+// belong to the local player alone. Every player entity starts a PlayerController, and another
+// device's copy is switched off by its networked player during that same start-up, before any
+// update; wiring it here keeps such a copy from taking over the HUD text or the switch's buttons.
+void PlayerController::WireRig() {
+  rigWired_ = true;
+  RefreshHud();
+  if (engine::GameObject* rig = Rig()) {
+    for (auto& c : rig->components()) {
+      if (dynamic_cast<VehicleSwitchLink*>(c.get())) {
+        SwitchingVP_scr = c.get();
+        break;
+      }
+    }
+  }
+  if (VehicleSwitchLink* vs = VehicleSwitch()) vs->SetControllerButton(ControllerButton_scr.Get());
   ShowNumberRounds();
 }
 
@@ -224,6 +228,7 @@ void PlayerController::RescueFromBelowWorld() {
 }
 
 void PlayerController::Update() {
+  if (!rigWired_) WireRig();
   PlayerNet* net = Net();
   int hp = net ? net->CurrentHP() : CurrentHPTemp;
   ControllerButton* buttons = ControllerButton_scr.Get();

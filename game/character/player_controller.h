@@ -191,6 +191,7 @@ class PlayerController : public engine::Component {
   double Now() const;
   float Dt() const;
   bool Grounded() const;
+  void WireRig();
   void WatchHealth(int hp);
   void RescueFromBelowWorld();
   void UpdateLayers();
@@ -238,6 +239,7 @@ class PlayerController : public engine::Component {
   bool reloadNotice_ = false;
   engine::Quat boneAbdomenRest_{1, 0, 0, 0};
   long long lastIkFrame_ = -1;
+  bool rigWired_ = false;
   std::string lastBodySound_;
   std::string lastWeaponSound_;
 };

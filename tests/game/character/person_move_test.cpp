@@ -190,3 +190,42 @@ TEST(Vehicle, ADestroyedOneNeverShowsTheUseButton) {
 
 }  // namespace
 }  // namespace game::test
+
+namespace game::test {
+namespace {
+
+// What the networked player does on another device's copy: the character and its buttons go off
+// in its Start, which runs after the character's own Start.
+class SwitchOffAtStart : public engine::Component {
+ public:
+  void Start() override {
+    gameObject()->GetComponent<PlayerController>()->SetEnabled(false);
+    gameObject()->GetComponent<ControllerButton>()->SetEnabled(false);
+  }
+};
+
+TEST(RemoteCopy, SwitchedOffAtStartLeavesTheHudAndTheVehicleSwitchToTheLocalPlayer) {
+  PersonWorld w;
+  auto* vs = w.rig->AddComponent<FakeSwitch>();
+  w.RegisterWeapon(WeaponSpec{0, 1, 20, 0.2f, 1.5f, 12});
+  w.Carry(0, 1, 35);
+  PlayerController* pc = w.SpawnPlayer();
+  w.buttons->SelectWeapon = true;
+  w.Step();
+  ASSERT_EQ(w.rounds->text, "12/35");
+
+  // Another device's player: its networked player switches the character off during start-up.
+  engine::GameObject* remote = w.world.Build([&] {
+    engine::GameObject* r = BuildPlayer(w.world, PlayerBuildOptions{false});
+    r->AddComponent<SwitchOffAtStart>();
+    return r;
+  });
+  remote->transform().SetPosition(engine::Vec3(5, 0, 5));
+  w.Step(3);
+  EXPECT_EQ(w.rounds->text, "12/35");
+  EXPECT_EQ(vs->buttons, w.buttons);
+  (void)pc;
+}
+
+}  // namespace
+}  // namespace game::test
