@@ -27,6 +27,7 @@ void RagdollSwitch::Collect() {
   }
   if (!hips) return;
   collected_ = true;
+  collectedHips_ = hips.Get();
   limbs_ = hips->gameObject()->GetComponentsInChildren<RigidBody>(true);
   rest_.clear();
   for (RigidBody* b : limbs_) {
@@ -46,7 +47,7 @@ void RagdollSwitch::DropJoints() {
 
 void RagdollSwitch::SetRagdoll(bool on) {
   if (on == on_) return;
-  if (!collected_) Collect();
+  if (!collected_ || (!on_ && hips.Get() != collectedHips_)) Collect();
   on_ = on;
   CharacterController* mover = gameObject()->GetComponent<CharacterController>();
   PhysicsSystem& sys = PhysicsSystem::Of(world());

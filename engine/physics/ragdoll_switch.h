@@ -41,6 +41,7 @@ class RagdollSwitch : public Component {
 
   bool on_ = false;
   bool collected_ = false;
+  RigidBody* collectedHips_ = nullptr;  // gathered again when `hips` is pointed elsewhere
   std::vector<RigidBody*> limbs_;
   std::vector<Rest> rest_;
   std::vector<physics::JointId> joints_;

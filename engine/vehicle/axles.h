@@ -25,6 +25,13 @@ class Axles : public Component {
   Axles();
   Axle frontAxle;
   Axle rearAxle;
+
+  bool assigned() const;
+  // Fills empty axles from the Wheel components under this object, by where they sit. Done at
+  // Awake, so other components can read the front-left wheel from their Start on.
+  void AssignWheels();
+
+  void Awake() override { AssignWheels(); }
 };
 
 }  // namespace engine

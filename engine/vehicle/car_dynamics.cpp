@@ -149,7 +149,8 @@ void CarDynamics::Build() {
   Axles* axles = gameObject()->GetComponent<Axles>();
   if (axles && !axles->isActiveAndEnabled()) axles = nullptr;
   auto alive = [](Wheel* w) { return w && w->isActiveAndEnabled(); };
-  if (axles && (axles->frontAxle.leftWheel || axles->frontAxle.rightWheel || axles->rearAxle.leftWheel || axles->rearAxle.rightWheel)) {
+  if (axles) axles->AssignWheels();
+  if (axles && axles->assigned()) {
     if (alive(axles->frontAxle.leftWheel.Get())) slots.push_back({axles->frontAxle.leftWheel.Get(), true, true});
     if (alive(axles->frontAxle.rightWheel.Get())) slots.push_back({axles->frontAxle.rightWheel.Get(), true, false});
     if (alive(axles->rearAxle.leftWheel.Get())) slots.push_back({axles->rearAxle.leftWheel.Get(), false, true});
@@ -159,12 +160,6 @@ void CarDynamics::Build() {
       if (!alive(w)) continue;
       Vec3 local = physics::RelativePose(transform(), w->transform()).position;
       slots.push_back({w, local.z > 0, local.x < 0});
-    }
-    if (axles) {  // let the game read what we found (the front-left wheel's steering)
-      for (const Slot& s : slots) {
-        Axle& a = s.front ? axles->frontAxle : axles->rearAxle;
-        (s.left ? a.leftWheel : a.rightWheel) = s.wheel;
-      }
     }
   }
   if (slots.empty()) return;

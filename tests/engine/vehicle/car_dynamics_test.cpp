@@ -279,3 +279,35 @@ TEST(CarDynamics, DriverSeatedInTheCarDoesNotPushIt) {
   Frames(w, 100);
   EXPECT_LT(glm::distance(car.root->transform().position(), before), 0.02f);
 }
+
+TEST(CarDynamics, FrontLeftWheelIsKnownFromStartAndTriggersSeeTheCar) {
+  struct Box : Component {
+    int enters = 0;
+    Collider* other = nullptr;
+    void OnTriggerEnter(Collider* c) override {
+      ++enters;
+      other = c;
+    }
+  };
+  World w;
+  Road(w);
+  GameObject* money = w.CreateObject("MoneyBox");
+  money->transform().SetPosition({0, 1, 20});
+  auto* trigger = money->AddComponent<BoxCollider>();
+  trigger->SetSize({2, 2, 2});
+  trigger->SetTrigger(true);
+  auto* box = money->AddComponent<Box>();
+  Car car = MakeCar(w);
+  // Readable before the first step, as the vehicle descriptor's start-up wants it.
+  EXPECT_EQ(car.axles->frontAxle.leftWheel.Get(), car.wheels[0]);
+  EXPECT_EQ(car.axles->rearAxle.rightWheel.Get(), car.wheels[3]);
+  car.dynamics->controlMode = ControlMode::On;
+  car.controller->throttle = 1;
+  Frames(w, 200);
+  ASSERT_GT(car.root->transform().position().z, 25);
+  EXPECT_EQ(box->enters, 1);
+  ASSERT_NE(box->other, nullptr);
+  EXPECT_EQ(box->other->gameObject()->name(), "Body");
+  EXPECT_EQ(box->other->attachedRigidbody(), car.body);
+  EXPECT_TRUE(box->other->attachedRigidbody()->gameObject()->CompareTag("Vehicle"));
+}
