@@ -16,6 +16,8 @@
 #include "game/content/weapon_templates.h"
 #include "game/foundation/player_prefs.h"
 #include "game/net/manager/network_menager.h"
+#include "game/net/manager/net_automation.h"
+#include "game/net/manager/net_links.h"
 
 namespace game {
 
@@ -41,6 +43,7 @@ bool Game::Install(engine::World& world, engine::App& app, const GameOptions& op
   InstallPrefsAutomation(app);
   InstallUiAutomation(app);
   InstallPlayerDump(app);
+  InstallNetAutomation(app);
   RegisterScenes(world);
   RegisterPlayerTemplate(world);
   RegisterWeaponContent(world);
@@ -53,6 +56,7 @@ bool Game::InstallNetworkMenager(engine::World& world, engine::App& app, const G
   auto* m = obj->AddComponent<NetworkMenager>();
   m->onlineScene = "Map";
   m->playerPrefab = "PrefPlayer/Player";
+  InstallNetLinks(world, *m);
   m->Server = options.server;
   // Headless, nobody can press the server panel's button: a dedicated server starts by itself.
   m->AutomaticRegistration = options.server && (options.autoRegister || options.headless);

@@ -20,8 +20,11 @@
 //   medicine amount -100, which heals by 100 up to MaxHP. Unknown names change nothing.
 // - A respawn request from a living player changes nothing.
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "engine/audio/audio_source.h"
 #include "engine/core/ref.h"
 #include "engine/math/math.h"
 #include "engine/net/net_behaviour.h"
@@ -32,6 +35,7 @@ namespace game {
 class SyncPlayerHP;
 class PlayerController;
 class WeaponParameters;
+class ChatGame;
 
 class SyncPlayer : public engine::net::NetworkBehaviour, public PlayerNet {
  public:
@@ -99,6 +103,89 @@ class SyncPlayer : public engine::net::NetworkBehaviour, public PlayerNet {
   void OnDisable() override;
   bool OnMessage(std::string_view name, const engine::MessageArg& arg) override;
 
+  // --- movement, pose, weapon models, ragdoll, name and chat (sync_player_motion.cpp,
+  // sync_player_remote.cpp, sync_player_state.cpp) ---
+  // Transmission by the local player: a value goes out only after it moved past its threshold.
+  engine::Vec3 lastPos{0};
+  float threshold = 0.2f;
+  float lastRot = 0;
+  float thresholdRot = 1;
+  float lastBoneAbdomenX = 0, lastBoneAbdomenY = 0;
+  engine::Vec3 LastSyncPointLookWeapon{0};
+  float ThresholdAbdomen = 0.1f;
+  // Smooth following of remote views: received positions with one speed sample each.
+  std::vector<engine::Vec3> syncPosList;
+  std::vector<float> syncPosSpeed;
+  float lerpRate = 0;
+  float closeEnough = 0.2f;
+  engine::Ref<engine::GameObject> cameraPlayer;
+  float CharCenterY = 0.9f, CharHeight = 1.8f;
+  engine::Ref<engine::GameObject> BoneAbdomen, WeaponBone, PointLeftHand;
+  engine::Quat StartRotWeaponBone{1, 0, 0, 0};
+  engine::Ref<engine::AudioSource> PlayerAction;
+  std::string SndPlayerMove = "Sound/Player/SndMove";
+  std::string SndWeaponChange = "Sound/Player/SndWeaponChange";
+  // Weapon model shown by this instance (99: none yet, so the first comparison sees a change).
+  int32_t IdWeaponTemp = 99, IdTypeGunTemp = 0, IdGunTemp = 0;
+  double TimeResendingIDWeapon = 0, TimeResendingIDTypeGun = 0, TimeResendingIDGun = 0;
+  double TimeRepeatActiveRagdoll = 0, TimeResendingName = 0;
+  engine::Ref<ChatGame> _chatGame;
+  engine::Ref<engine::Component> vehicleSwitcher;  // the HUD object's vehicle switch, when present
+  // Where the HUD's latency goes (the HUD lives in another module); empty: nowhere.
+  static inline std::function<void(engine::World&, int ms)> LatencySink;
+  // Hands the local player's character and health to the HUD (the HUD lives in another module).
+  static inline std::function<void(SyncPlayer&)> HudHandOver;
+  // syncPos as received: the checks and the store of SyncPositionValues, then the smooth queue.
+  void SyncPositionReceived(const engine::Vec3& latestPos);
+  // The body colour the server picked (0..3), -1 elsewhere.
+  int bodyColour = -1;
+
+  // Local player, every frame (in this order after the latency).
+  void TransmitTransform();
+  void TransmitBoneAbdomen();
+  void TransmitWeaponShoting();
+  void TransmitOptionsPlayer();
+  void ChecHPPlayer();
+  // Any other instance.
+  void HistoricalLerpingTransform();
+  void OrdinaryLerping();
+  void InstWeaponToPlayer();
+  void ApplicationOptionsPlayer();
+  void ChooseFollowMode();
+  void CrouchCollider();
+  void BoneAbdomenTransform();
+  void PlayerSound(int idSnd, float speedSnd);
+  void SelectColorMesh();
+  // |a - b| > limit, the plain difference: a yaw wrapping from 359 to 0 is a change of 359.
+  static bool CheckThreshold(float a, float b, float limit);
+  // Chat: CmdSendMessage with this player's name and the text.
+  void SendMessagePlayer(const std::string& messagePlayer);
+
+  // --- server handlers of the state commands, client handler of the chat line ---
+  void CmdActiveRagdoll(bool newValue);
+  void CmdSyncPlayerName(std::string namePlaeyr);
+  void CmdChangeIdWeapon(int32_t idWeapon);
+  void CmdChangeIdTypeGun(int32_t idTypeGun);
+  void CmdChangeIdGun(int32_t idGun);
+  void CmdBoneAbdomenX(float AbdomenX);
+  void CmdBoneAbdomenY(float AbdomenY);
+  void CmdPointLookWeaponPosition(engine::Vec3 pos);
+  void CmdProvidePositionToServer(engine::Vec3 pos);
+  void CmdProvideRotationToServer(float rot);
+  void CmdSendMessage(std::string namePlayer, std::string messagePlayer);
+  void RpcSend(std::string namePlayer, std::string messagePlayer);
+  // Registers the identifiers above (once per process); RegisterRemoteCalls covers the rest.
+  static void RegisterStateCalls();
+
+  // Read by dumps and tests.
+  bool RagdollShown() const;
+  double RecoveryEndsAt() const { return recoveryEnd_; }
+  const std::string& LastViewSound() const { return lastSound_; }
+
+  void Update() override;
+  void LateUpdate() override;
+  void OnAnimatorIK(int layer) override;
+
  private:
   void RegisterEntity();
   // The local player's camera rig follows this person's camera point.
@@ -106,6 +193,11 @@ class SyncPlayer : public engine::net::NetworkBehaviour, public PlayerNet {
   // Hands a rocket built on the shooter's own device this player, so its blast requests damage.
   void AttachShooter(engine::GameObject* rocket);
   bool registered_ = false;
+  // Creation steps that need the scene and roles (run once, at the first update).
+  void StartNetworked();
+  bool networkedStarted_ = false;
+  std::string lastSound_;  // the last sound a remote view played (PlayerSound)
+  double recoveryEnd_ = -1;  // when a remote view ends its 2 s ragdoll recovery (-1: none)
 };
 
 }  // namespace game

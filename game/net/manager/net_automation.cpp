@@ -1,0 +1,174 @@
+#include "game/net/manager/net_automation.h"
+
+#include "engine/app/app.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/net/message.h"
+#include "engine/net/net_identity.h"
+#include "engine/net/net_system.h"
+#include "engine/net/protocol.h"
+#include "engine/visual/name_plate.h"
+#include "engine/ui/input_field.h"
+#include "game/character/player_controller.h"
+#include "game/foundation/weapon_parameters.h"
+#include "game/net/chat_game.h"
+#include "game/net/manager/network_menager.h"
+#include "game/net/sync_player.h"
+#include "game/net/sync_player_hp.h"
+#include "game/net/sync_player_ids.h"
+
+namespace game {
+
+using nlohmann::json;
+
+namespace {
+
+SyncPlayer* LocalPlayer(engine::World& w) {
+  for (SyncPlayer* p : w.FindObjectsOfType<SyncPlayer>()) {
+    if (p->isLocalPlayer()) return p;
+  }
+  return nullptr;
+}
+
+SyncPlayer* PlayerNamed(engine::World& w, const std::string& name) {
+  for (SyncPlayer* p : w.FindObjectsOfType<SyncPlayer>()) {
+    if (p->SyncPlayerName.value() == name) return p;
+  }
+  return nullptr;
+}
+
+json Vec(const engine::Vec3& v) { return json::array({v.x, v.y, v.z}); }
+
+engine::Vec3 VecOr(const json& step, const char* key, engine::Vec3 fallback) {
+  const json& v = step.value(key, json());
+  if (!v.is_array() || v.size() != 3) return fallback;
+  return engine::Vec3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
+}
+
+// The target of a step: "target" is a player's chosen name, "entity" an entity name as is.
+bool TargetEntity(engine::World& w, const json& step, std::string* entity) {
+  if (step.contains("entity")) {
+    *entity = step.value("entity", "");
+    return true;
+  }
+  SyncPlayer* t = PlayerNamed(w, step.value("target", ""));
+  if (!t) return false;
+  *entity = t->PlayerEntityName();
+  return true;
+}
+
+bool RunNetStep(engine::World& w, const json& step) {
+  const std::string op = step.value("net", "");
+  SyncPlayer* me = LocalPlayer(w);
+  if (op == "disconnect") {
+    auto* m = w.FindObjectOfType<NetworkMenager>();
+    if (!m) return false;
+    m->DisconnectGame();
+    return true;
+  }
+  if (!me) return false;
+  std::string entity;
+  if (op == "shoot") {
+    if (!TargetEntity(w, step, &entity)) return false;
+    me->CallCmdPlayerShot(entity, step.value("damage", 10));
+  } else if (op == "fall") {
+    me->CallCmdPlayerShot(me->PlayerEntityName(), step.value("damage", 10));
+  } else if (op == "enemy") {
+    me->ApplyDamage(step.value("damage", 10));
+  } else if (op == "medicine") {
+    me->UseMedicine(SyncPlayerHP::kMedicineAmount);
+  } else if (op == "respawn") {
+    me->CallCmdRespawnPlayer();
+  } else if (op == "shotfx") {
+    me->CallCmdWFXAudioWeapon();
+  } else if (op == "rocket") {
+    // From `from` (default: 3 m above the target, or above this player), pitched by rotX.
+    engine::Vec3 base = me->transform().position();
+    if (SyncPlayer* t = PlayerNamed(w, step.value("target", ""))) base = t->transform().position();
+    engine::Vec3 from = VecOr(step, "from", base + engine::Vec3(0, 3, 0));
+    me->CallCmdFireBazooka(from, step.value("rotX", 90.0f), step.value("rotY", 0.0f));
+  } else if (op == "weapon") {
+    PlayerController* pc = me->_PlayerController.Get();
+    if (!pc) return false;
+    pc->IDWeapon = step.value("slot", 0);
+    pc->IdTypeGun = step.value("type", 0);
+    pc->IdGun = step.value("gun", 0);
+  } else if (op == "teleport") {
+    me->transform().SetPosition(VecOr(step, "position", me->transform().position()));
+  } else if (op == "chat") {
+    ChatGame* chat = w.FindObjectOfType<ChatGame>();
+    if (!chat || !chat->inputFieldChat) return false;
+    chat->inputFieldChat->SetText(step.value("text", ""));
+    chat->SendMessagePlayer();
+  } else if (op == "forge") {
+    // A name command for another player's entity, sent as a modified client would: the server
+    // must drop it, since this connection does not own that entity.
+    SyncPlayer* t = PlayerNamed(w, step.value("target", ""));
+    if (!t || !me->net()) return false;
+    engine::net::NetWriter args, body;
+    args.WriteString(step.value("name", "Forged"));
+    engine::net::proto::EncodeCall(body, sync_player_ids::CmdSyncPlayerName, t->netId(), args.Data());
+    me->net()->client().Send(engine::net::msg::Command, body, 0);
+  } else {
+    engine::log::Warning("script: unknown net step \"" + op + "\"");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+json DumpPlayers(engine::World& world) {
+  json out = json::array();
+  for (SyncPlayer* p : world.FindObjectsOfType<SyncPlayer>()) {
+    const engine::Transform& t = p->transform();
+    json j;
+    j["entity"] = p->gameObject()->name();
+    j["name"] = p->SyncPlayerName.value();
+    j["netId"] = p->netId();
+    j["local"] = p->isLocalPlayer();
+    j["position"] = Vec(t.position());
+    j["yaw"] = t.eulerAngles().y;
+    j["syncPos"] = Vec(p->syncPos.value());
+    j["health"] = p->_SyncPlayerHP ? p->_SyncPlayerHP->CurrentHP.value() : -1;
+    WeaponParameters* shown = p->_WeaponParameters.Get();
+    j["weapon"] = {{"slot", p->SyncIdWeapon.value()},
+                   {"type", p->SyncIdTypeGun.value()},
+                   {"gun", p->SyncIdGun.value()},
+                   {"model", shown ? json(shown->gameObject()->name()) : json(nullptr)}};
+    j["ragdoll"] = p->SyncActiveRagdoll.value();
+    j["ragdollShown"] = p->RagdollShown();
+    j["following"] = !p->StopSyncTransform;
+    j["mode"] = p->useHistorycallLerping ? "smooth" : "snap";
+    j["queue"] = p->syncPosList.size();
+    j["sound"] = p->LastViewSound();
+    j["bodyColour"] = p->bodyColour;
+    j["latency"] = p->letensy;
+    engine::NamePlate* plate = nullptr;
+    for (engine::NamePlate* np : world.FindObjectsOfType<engine::NamePlate>()) {
+      if (np->gameObject()->transform().root() == &p->gameObject()->transform()) plate = np;
+    }
+    j["plate"] = plate ? json(plate->text) : json(nullptr);
+    out.push_back(j);
+  }
+  return out;
+}
+
+json DumpChat(engine::World& world) {
+  ChatGame* chat = world.FindObjectOfType<ChatGame>(true);
+  if (!chat) return nullptr;
+  json lines = json::array();
+  for (size_t i = 0; i < chat->ListNamePlayer.size(); ++i) {
+    lines.push_back({{"name", chat->ListNamePlayer[i]}, {"text", chat->ListMessagePlayer[i]}});
+  }
+  return {{"lines", lines}, {"shown", chat->Shown()}, {"server", chat->server}, {"cues", chat->cueCount}};
+}
+
+void InstallNetAutomation(engine::App& app) {
+  app.script().RegisterAction("net", [](engine::World& w, const json& step) { return RunNetStep(w, step); });
+  app.dumper().AddSection("players", DumpPlayers);
+  app.dumper().AddSection("chat", DumpChat);
+}
+
+}  // namespace game
