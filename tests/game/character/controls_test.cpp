@@ -5,6 +5,10 @@
 #include "engine/core/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/event_trigger.h"
+#include "engine/ui/image.h"
+#include "engine/ui/sprite.h"
+#include "game/character/player_controller.h"
+#include "game/foundation/weapon_parameters.h"
 #include "game/character/button_input.h"
 #include "game/character/controller_button.h"
 #include "game/character/elements_control_phone.h"
@@ -97,6 +101,40 @@ TEST_F(Hud, HandlersOfADestroyedPlayerDoNothing) {
   world.Frame(0.02f);
   Get("ButtonJump")->Press();  // the HUD outlives the entity
   SUCCEED();
+}
+
+TEST(ControllerButton, WeaponPicturesFollowTheCarriedWeaponWhenAsked) {
+  engine::World world;
+  engine::Resources& res = world.resources();
+  engine::RegisterSprite(res, "Sprites/SpriteButtonHitWeapon", {"trigger", {160, 160}});
+  engine::RegisterSprite(res, "Sprites/SpriteButtonHitHant", {"fist", {160, 160}});
+  engine::RegisterSprite(res, "Sprites/SpriteIconWeaponHant", {"fists", {128, 64}});
+  engine::GameObject* rig = world.CreateObject("CameraRig");
+  world.CreateObject("Main Camera", rig)->SetTag("MainCamera");
+  auto* icon = world.CreateObject("ImageIconWeapon", rig)->AddComponent<engine::Image>();
+  engine::GameObject* punchObj = world.CreateObject("ButtonPunch", rig);
+  auto* punch = punchObj->AddComponent<engine::Image>();
+  punchObj->AddComponent<engine::EventTrigger>();
+  engine::GameObject* player = world.CreateObject("Player 1");
+  auto* pc = player->AddComponent<game::PlayerController>();
+  pc->SetEnabled(false);  // only its weapon fields are read
+  auto* buttons = player->AddComponent<ControllerButton>();
+  world.Frame(0.02f);
+  EXPECT_EQ(icon->sprite.name, "fists");
+  EXPECT_EQ(punch->sprite.name, "fist");
+  EXPECT_FALSE(buttons->up_select_weapon);
+
+  auto* gun = world.CreateObject("weapon_0_1")->AddComponent<game::WeaponParameters>();
+  gun->IconWeaponVector = {"Glock17Vector", {128, 64}};
+  pc->WeaponParameters_scr = gun;
+  pc->IDWeapon = 1;
+  world.Frame(0.02f);
+  EXPECT_EQ(icon->sprite.name, "fists");  // nothing changes until the weapon change asks
+  buttons->up_select_weapon = true;
+  world.Frame(0.02f);
+  EXPECT_EQ(icon->sprite.name, "Glock17Vector");
+  EXPECT_EQ(punch->sprite.name, "trigger");
+  EXPECT_FALSE(buttons->up_select_weapon);
 }
 
 TEST(ButtonInput, AHoldButtonReadsOneWhileHeldAndExactlyZeroAfter) {
