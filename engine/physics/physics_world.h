@@ -5,6 +5,10 @@
 // Contract
 // - Colliders stand alone (static, or moved by SetColliderPose) or are attached to one body.
 //   A trigger collider always stands alone; it reports overlaps and pushes nothing.
+// - Contacts: bodies collide with everything except colliders of their own group (one scene tree:
+//   a person and its limbs, a car and the driver seated in it); two colliders that physics does
+//   not move (static, kinematic, capsule movers) never form a pair. Collision events therefore
+//   always involve a dynamic body.
 // - Step(dt) advances exactly one step of dt (normally kFixedStep) and queues the step's contact
 //   events for TakeEvents. Nothing outside the world runs during the Bullet step itself; step
 //   listeners run just before it, on the calling thread.
