@@ -52,7 +52,9 @@ TEST_F(Plate, FadesOutTooNearOrTooFarAndInOverOneSecondAtTen) {
     look->TransparencyImage = 0;
     PlaceCamera(c.distance);
     Frames(25);
-    if (c.alphaAfterOneSecond > 0) EXPECT_LT(look->TransparencyImage, 0.9f) << c.distance;
+    if (c.alphaAfterOneSecond > 0) {
+      EXPECT_LT(look->TransparencyImage, 0.9f) << c.distance;  // still fading in at half a second
+    }
     Frames(26);
     EXPECT_FLOAT_EQ(look->TransparencyImage, c.alphaAfterOneSecond) << c.distance;
     EXPECT_FLOAT_EQ(plate->alpha, c.alphaAfterOneSecond) << c.distance;
