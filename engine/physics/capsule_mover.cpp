@@ -60,9 +60,36 @@ struct SweepClosest : btCollisionWorld::ConvexResultCallback {
   btVector3 normal{0, 0, 0};
   bool hit = false;
   SweepClosest(const MoverFilter& filter, const btVector3& d) : f(filter), dir(d) {}
+  // Falling or standing onto the top of an upright box (the road, a roof) has an exact answer;
+  // it is recorded here and spares the general sweep. Anything else goes the general way.
+  bool LandOnTop(const btCollisionObject* o) {
+    if (!swept || dir.y() > -0.9999f || f.Skip(o, -1)) return false;
+    const btTransform& xf = o->getWorldTransform();
+    btVector3 up = xf.getBasis().getColumn(1);
+    if (up.y() < 0.9999f) return false;
+    btVector3 bottom = swept->a.y() < swept->b.y() ? swept->a : swept->b;
+    btVector3 local = xf.invXform(bottom);
+    btVector3 half = static_cast<const btBoxShape*>(o->getCollisionShape())->getHalfExtentsWithMargin();
+    if (std::abs(local.x()) > half.x() || std::abs(local.z()) > half.z()) return false;
+    float gap = local.y() - half.y() - (swept->radius - 0.01f);
+    if (gap < 0) return false;  // already touching or inside: let the general sweep decide
+    float t = gap / swept->delta.length();
+    if (t > 1) return true;     // out of reach: nothing to do, and nothing to test
+    if (!hit || t < m_closestHitFraction) {
+      m_closestHitFraction = t;
+      normal = up;
+      hit = true;
+    }
+    return true;
+  }
+
   bool needsCollision(btBroadphaseProxy* p) const override {
     auto* o = static_cast<btCollisionObject*>(p->m_clientObject);
     if (p->m_collisionFilterGroup == 0 || o == f.self) return false;
+    if (o->getUserIndex2() == kStandaloneCollider && o->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE &&
+        const_cast<SweepClosest*>(this)->LandOnTop(o)) {
+      return false;
+    }
     // Most candidates are boxes the capsule slides past or stands on (the road while walking):
     // a cheap test spares the exact sweep against them.
     if (swept && o->getUserIndex2() == kStandaloneCollider && o->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE &&
