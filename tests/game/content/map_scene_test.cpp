@@ -6,6 +6,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/physics/character_controller.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "game/character/camera_behaviour.h"
@@ -68,6 +69,35 @@ TEST_F(Map, RampsAreWalkableSlopes) {
     EXPECT_GT(slope, 3) << r.name;
     EXPECT_LT(slope, 25) << r.name;  // the capsule mover climbs up to 45
   }
+}
+
+// A person-sized capsule walking at 6 m/s under gravity, the way the character moves.
+struct Walker {
+  engine::CharacterController* capsule;
+  float vy = 0;
+  void Step(engine::World& w, Vec3 dir) {
+    const float dt = 0.02f;
+    vy = capsule->isGrounded() ? -1.0f : vy - 12 * dt;
+    capsule->Move((dir * 6.0f + Vec3(0, vy, 0)) * dt);
+    w.Frame(dt);
+  }
+};
+
+TEST_F(Map, APersonWalksUpTheAvenueRampOntoTheUpperTownAndUpTheHill) {
+  engine::GameObject* o = world.CreateObject("Walker");
+  o->transform().SetPosition(Vec3(360, 0.05f, -285));
+  auto* capsule = o->AddComponent<engine::CharacterController>();
+  capsule->SetHeight(1.8f);
+  capsule->SetRadius(0.3f);
+  capsule->SetCenter(Vec3(0, 0.9f, 0));
+  Walker walker{capsule};
+  for (int i = 0; i < 1000 && o->transform().position().z > -350; ++i) walker.Step(world, Vec3(0, 0, -1));
+  EXPECT_LT(o->transform().position().z, -349);
+  EXPECT_NEAR(o->transform().position().y, 4, 0.15f);  // on the plateau, not stuck at its wall
+  // East along the hill ramp, 4 to 8.
+  for (int i = 0; i < 1000 && o->transform().position().x < 395; ++i) walker.Step(world, Vec3(1, 0, 0));
+  EXPECT_GT(o->transform().position().x, 394);
+  EXPECT_NEAR(o->transform().position().y, 8, 0.15f);
 }
 
 TEST_F(Map, BuildingsStayOffTheRoadsAndInsideTheCity) {

@@ -172,6 +172,7 @@ TEST(SyncPlayerOverUdp, MedicineFromAJoinedClientHealsOnTheServerAndComesBack) {
   ASSERT_TRUE(serverHP->isServer());
   serverHP->CurrentHP = 30;
   SyncPlayerHP* clientHP = mine->gameObject()->GetComponent<SyncPlayerHP>();
+  EXPECT_EQ(clientHP->CurrentHP.value(), 100);  // carried by the initial form at the spawn
   ASSERT_TRUE(pump([&] { return clientHP->CurrentHP.value() == 30; }));
   mine->UseMedicine(-100);
   ASSERT_TRUE(pump([&] { return clientHP->CurrentHP.value() == 100; }));
