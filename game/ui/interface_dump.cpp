@@ -7,7 +7,10 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "engine/visual/camera.h"
+#include "engine/visual/light.h"
 #include "game/online/gdpr_policy.h"
+#include "game/ui/interface_hooks.h"
 #include "game/ui/localization.h"
 #include "game/ui/menu_ui.h"
 #include "game/ui/ui_element.h"
@@ -44,7 +47,7 @@ nlohmann::json HudDump(engine::World& world) {
   j["latencyText"] = TextOf(hud->textLetensy);
   j["flashAlpha"] = hud->FlashAlpha();
   j["respawnPanel"] = Shown(hud->PanelPlayerRespawn.Get());
-  j["respawnCountdownShown"] = hud->RespawnCountdownShown();
+  j["respawnCountdownShown"] = hud->TextTimeResp && Shown(hud->TextTimeResp->gameObject());
   j["respawnCountdownText"] = TextOf(hud->TextTimeResp);
   j["timePlayerResp"] = hud->timePlayerResp;
   j["timeAddFreeMoney"] = hud->timeAddFreeMoney;
@@ -53,6 +56,15 @@ nlohmann::json HudDump(engine::World& world) {
   j["successfullyShowAds"] = hud->successfullyShowAds;
   j["noAds"] = hud->noAds;
   j["hasLocalPlayer"] = static_cast<bool>(hud->_PlayerController);
+  j["StartupHostPlay"] = hud->StartupHostPlay;
+  // The settings as the game scene applied them.
+  if (engine::Camera* cam = engine::Camera::Main(world)) j["farClipPlane"] = cam->farClipPlane;
+  if (hud->DirectionalLight) {
+    if (auto* sun = hud->DirectionalLight->GetComponent<engine::Light>()) {
+      j["sunShadows"] = sun->shadows != engine::LightShadows::None;
+    }
+  }
+  j["listenerVolume"] = ListenerVolume();
   nlohmann::json panels = nlohmann::json::object();
   auto add = [&](const char* name, const engine::GameObject* o) { panels[name] = Shown(o); };
   add("PanelWeapon", hud->PanelWeapon.Get());
