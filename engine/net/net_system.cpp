@@ -55,7 +55,8 @@ void NetSystem::SendStates() {
     const auto& bs = id->behaviours();
     for (size_t i = 0; i < bs.size(); ++i) {
       NetworkBehaviour* b = bs[i];
-      if (!b || b->syncVarDirtyBits() == 0 || now - b->lastSendTime_ < b->syncInterval) continue;
+      // The tolerance keeps a 0.2 s interval at ten 0.02 s frames despite float rounding.
+      if (!b || b->syncVarDirtyBits() == 0 || now - b->lastSendTime_ + 1e-4 < b->syncInterval) continue;
       delta.Clear();
       bool changed = b->OnSerialize(delta, false);
       b->ClearAllDirtyBits();

@@ -126,6 +126,30 @@ TEST_F(Game, SyncVarSetOnTheServerArrivesAsADelta) {
   EXPECT_EQ(b.Player(aId)->hookCalls.back(), glm::vec3(3, 0, 4));
 }
 
+TEST_F(Game, EachBehaviourSendsAtMostOncePerItsInterval) {
+  Peer a;
+  ASSERT_TRUE(Join(a));
+  uint32_t aId = a.LocalPlayer()->netId();
+  int playerDeltas = 0, healthDeltas = 0;
+  a.net.client().RegisterHandler(msg::State, [&](NetMessage& m) {
+    NetReader& r = m.reader;
+    if (r.ReadPackedUInt32() != aId) return;
+    (r.ReadPackedUInt32() == 0 ? playerDeltas : healthDeltas)++;
+  });
+  engine::GameObject* onServer = server.net.FindEntity(aId);
+  // One second of game time in 0.02 s frames, both behaviours changing every frame.
+  for (int f = 1; f <= 50; ++f) {
+    onServer->GetComponent<TestPlayer>()->hp = f;          // interval 0.2 s
+    onServer->GetComponent<TestHealth>()->CurrentHP = f;   // the default 0.1 s
+    server.Frame();
+    a.Frame();
+  }
+  nettest::PumpFor([&] { server.Frame(); a.Frame(); }, 100);
+  // Frames 1, 11, 21, 31, 41, then the last change at frame 51; every fifth frame likewise.
+  EXPECT_EQ(playerDeltas, 6);
+  EXPECT_EQ(healthDeltas, 11);
+}
+
 TEST_F(Game, LateJoinerGetsEveryEntityInItsInitialForm) {
   Peer a;
   ASSERT_TRUE(Join(a));
