@@ -31,7 +31,8 @@ const Layout& TheCity() {
     l.spawnPoints = {
         {90, 0, -110}, {180, 0, -110}, {90, 0, -200}, {270, 0, -200}, {180, 0, -290}, {360, 4, -380},
     };
-    l.enemyTargets = {{96, 0, -100}, {100, 0, -104}, {104, 0, -100}};
+    // In a row 6 m ahead (+z) of the first respawn point, where a fresh player looks.
+    l.enemyTargets = {{86, 0, -104}, {90, 0, -104}, {94, 0, -104}};
     return l;
   }();
   return layout;
