@@ -158,7 +158,7 @@ TEST(Ragdoll, ThatNeverMovesStandsUpAfterTenSecondsAndWalksTwoAndAHalfLater) {
 
 struct PoseCase {
   const char* name;
-  WeaponSpec weapon;
+  TestWeapon weapon;
   int slot;
   float abdomenX, abdomenY;
 };
@@ -187,8 +187,8 @@ TEST_P(AimPose, SpineBendOfTheRaisedWeapon) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Weapons, AimPose,
-                         ::testing::Values(PoseCase{"Rifle", WeaponSpec{3, 1, 20, 0.3f, 1.5f, 30}, 4, 15, 15},
-                                           PoseCase{"Pistol", WeaponSpec{0, 1, 20, 0.3f, 1.5f, 12}, 1, 0, 0}),
+                         ::testing::Values(PoseCase{"Rifle", TestWeapon{3, 1, 20, 0.3f, 1.5f, 30}, 4, 15, 15},
+                                           PoseCase{"Pistol", TestWeapon{0, 1, 20, 0.3f, 1.5f, 12}, 1, 0, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -72,7 +72,7 @@ class DamageRecorder : public engine::Component {
   }
 };
 
-struct WeaponSpec {
+struct TestWeapon {
   int type = 0, number = 1;
   int damage = 20;
   float fire_rate = 0.1f;
@@ -142,25 +142,25 @@ class PersonWorld {
     return pc;
   }
 
-  void RegisterWeapon(const WeaponSpec& spec) {
+  void RegisterWeapon(const TestWeapon& weapon) {
     world.resources().RegisterTemplate(
-        "PrefWeapons/weapon_" + std::to_string(spec.type) + "_" + std::to_string(spec.number),
-        [spec](engine::World& w) {
+        "PrefWeapons/weapon_" + std::to_string(weapon.type) + "_" + std::to_string(weapon.number),
+        [weapon](engine::World& w) {
           engine::GameObject* g = w.CreateObject("Weapon");
           engine::GameObject* muzzle = w.CreateObject("Muzzle", g);
           muzzle->transform().SetLocalPosition(engine::Vec3(0, 0, 0.4f));
           auto* r = g->AddComponent<WeaponParameters>();
-          r->SetWeapon(spec.type, spec.number);
+          r->SetWeapon(weapon.type, weapon.number);
           r->PointSpawnBullet = muzzle;
-          r->damage = spec.damage;
-          r->fire_rate = spec.fire_rate;
-          r->time_reload = spec.time_reload;
-          r->rounds_store = spec.rounds_store;
-          r->scatter = spec.scatter;
-          r->amount_rays = spec.amount_rays;
+          r->damage = weapon.damage;
+          r->fire_rate = weapon.fire_rate;
+          r->time_reload = weapon.time_reload;
+          r->rounds_store = weapon.rounds_store;
+          r->scatter = weapon.scatter;
+          r->amount_rays = weapon.amount_rays;
           r->SoundFire = "Sound/Test/Fire";
           r->SoundReload = "Sound/Test/Reload";
-          if (spec.type >= 2) {
+          if (weapon.type >= 2) {
             engine::GameObject* grip = w.CreateObject("LeftHand", g);
             grip->transform().SetLocalPosition(engine::Vec3(0, 0, 0.25f));
             r->PointLeftHand = grip;

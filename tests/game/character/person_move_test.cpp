@@ -97,7 +97,7 @@ class TapToLower : public ::testing::TestWithParam<TapCase> {};
 
 TEST_P(TapToLower, OnlyAShortTapLeftOfTheRightQuarter) {
   PersonWorld w;
-  w.RegisterWeapon(WeaponSpec{0, 1, 20, 0.2f, 1.5f, 12});
+  w.RegisterWeapon(TestWeapon{0, 1, 20, 0.2f, 1.5f, 12});
   w.Carry(0, 1, 35);
   PlayerController* pc = w.SpawnPlayer();
   w.buttons->SelectWeapon = true;
@@ -150,7 +150,7 @@ class FakeSwitch : public engine::Component, public VehicleSwitchLink {
 TEST(Vehicle, WithinReachShowsTheUseButtonAndEnteringPutsTheWeaponAway) {
   PersonWorld w;
   auto* vs = w.rig->AddComponent<FakeSwitch>();
-  w.RegisterWeapon(WeaponSpec{0, 1, 20, 0.2f, 1.5f, 12});
+  w.RegisterWeapon(TestWeapon{0, 1, 20, 0.2f, 1.5f, 12});
   w.Carry(0, 1, 35);
   engine::GameObject* car = w.StaticBox("Vehicle 4", Vec3(2, 0.75f, 0), Vec3(1.5f, 1.5f, 3));
   car->SetLayer(9);
@@ -207,7 +207,7 @@ class SwitchOffAtStart : public engine::Component {
 TEST(RemoteCopy, SwitchedOffAtStartLeavesTheHudAndTheVehicleSwitchToTheLocalPlayer) {
   PersonWorld w;
   auto* vs = w.rig->AddComponent<FakeSwitch>();
-  w.RegisterWeapon(WeaponSpec{0, 1, 20, 0.2f, 1.5f, 12});
+  w.RegisterWeapon(TestWeapon{0, 1, 20, 0.2f, 1.5f, 12});
   w.Carry(0, 1, 35);
   PlayerController* pc = w.SpawnPlayer();
   w.buttons->SelectWeapon = true;

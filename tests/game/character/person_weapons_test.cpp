@@ -12,7 +12,7 @@ using engine::Vec3;
 
 struct CycleCase {
   const char* name;
-  std::vector<WeaponSpec> carried;  // each carried with a stock of 35
+  std::vector<TestWeapon> carried;  // each carried with a stock of 35
   std::vector<int> slots;           // IDWeapon after each press of the weapon button
   std::vector<std::string> texts;   // rounds text after each press
 };
@@ -22,7 +22,7 @@ class WeaponCycle : public ::testing::TestWithParam<CycleCase> {};
 TEST_P(WeaponCycle, ButtonSteps) {
   const CycleCase& c = GetParam();
   PersonWorld w;
-  for (const WeaponSpec& s : c.carried) {
+  for (const TestWeapon& s : c.carried) {
     w.RegisterWeapon(s);
     w.Carry(s.type, s.number, 35);
   }
@@ -47,10 +47,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CycleCase{"NothingBought", {}, {0, 0}, {"-/-", "-/-"}},
         CycleCase{"PistolAndShotgun",
-                  {WeaponSpec{0, 1, 20, 0.2f, 1.5f, 12}, WeaponSpec{2, 1, 15, 0.8f, 2, 8, 0.05f, 8}},
+                  {TestWeapon{0, 1, 20, 0.2f, 1.5f, 12}, TestWeapon{2, 1, 15, 0.8f, 2, 8, 0.05f, 8}},
                   {1, 3, 0, 1},
                   {"12/35", "8/35", "-/-", "12/35"}},
-        CycleCase{"LauncherOnly", {WeaponSpec{4, 2, 100, 1, 2, 1}}, {5, 0}, {"1/35", "-/-"}}),
+        CycleCase{"LauncherOnly", {TestWeapon{4, 2, 100, 1, 2, 1}}, {5, 0}, {"1/35", "-/-"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Holds the trigger until the magazine is empty (or 20 s pass) and returns the shots fired.
@@ -75,7 +75,7 @@ class Reload : public ::testing::TestWithParam<ReloadCase> {};
 TEST_P(Reload, RefillsFromTheSavedStock) {
   const ReloadCase& c = GetParam();
   PersonWorld w;
-  WeaponSpec rifle{3, 1, 20, 0.1f, 1.5f, c.magazine};
+  TestWeapon rifle{3, 1, 20, 0.1f, 1.5f, c.magazine};
   w.RegisterWeapon(rifle);
   w.Carry(3, 1, c.stock);
   w.SetCamera(Vec3(0.5f, 1.6f, -1), 0, 0);
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Reload,
 
 TEST(Reload, EmptyStockOnlyClicks) {
   PersonWorld w;
-  w.RegisterWeapon(WeaponSpec{3, 1, 20, 0.1f, 1.5f, 12});
+  w.RegisterWeapon(TestWeapon{3, 1, 20, 0.1f, 1.5f, 12});
   w.Carry(3, 1, 0);
   w.SetCamera(Vec3(0.5f, 1.6f, -1), 0, 0);
   PlayerController* pc = w.SpawnPlayer();
@@ -120,7 +120,7 @@ TEST(Reload, EmptyStockOnlyClicks) {
 
 TEST(Fire, ShotgunRaysEachRequestDamageWithinThirtyPercent) {
   PersonWorld w(11);
-  w.RegisterWeapon(WeaponSpec{2, 1, 20, 0.8f, 2, 8, 0.05f, 8});
+  w.RegisterWeapon(TestWeapon{2, 1, 20, 0.8f, 2, 8, 0.05f, 8});
   w.Carry(2, 1, 40);
   engine::GameObject* target = w.StaticBox("Player 7", Vec3(0.5f, 1.6f, 4), Vec3(3, 3, 0.2f));
   target->SetTag("Player");
@@ -147,7 +147,7 @@ TEST(Fire, ShotgunRaysEachRequestDamageWithinThirtyPercent) {
 
 TEST(Fire, EnemyHitGoesToTheRootAsApplyDamage) {
   PersonWorld w;
-  w.RegisterWeapon(WeaponSpec{3, 1, 30, 0.1f, 1.5f, 5});
+  w.RegisterWeapon(TestWeapon{3, 1, 30, 0.1f, 1.5f, 5});
   w.Carry(3, 1, 10);
   engine::GameObject* enemy = w.world.CreateObject("Enemy");
   auto* recorder = enemy->AddComponent<DamageRecorder>();
@@ -170,7 +170,7 @@ TEST(Fire, EnemyHitGoesToTheRootAsApplyDamage) {
 
 TEST(Fire, NeverWhileTheJoystickIsPushed) {
   PersonWorld w;
-  w.RegisterWeapon(WeaponSpec{0, 1, 20, 0.2f, 1.5f, 12});
+  w.RegisterWeapon(TestWeapon{0, 1, 20, 0.2f, 1.5f, 12});
   w.Carry(0, 1, 35);
   PlayerController* pc = w.SpawnPlayer();
   w.buttons->SelectWeapon = true;
