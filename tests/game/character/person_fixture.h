@@ -165,6 +165,7 @@ class PersonWorld {
             grip->transform().SetLocalPosition(engine::Vec3(0, 0, 0.25f));
             r->PointLeftHand = grip;
           }
+          if (weapon.type == 4) r->RocketObj = w.CreateObject("Rocket", g);
           return g;
         });
   }

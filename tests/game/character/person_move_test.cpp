@@ -229,3 +229,27 @@ TEST(RemoteCopy, SwitchedOffAtStartLeavesTheHudAndTheVehicleSwitchToTheLocalPlay
 
 }  // namespace
 }  // namespace game::test
+
+namespace game::test {
+namespace {
+
+TEST(Jump, WithoutAirControlSpeedAndHeadingHoldInTheAir) {
+  PersonWorld w;
+  PlayerController* pc = w.SpawnPlayer();
+  ASSERT_EQ(pc->airControlPercent, 0);
+  w.moveStick->SetDeflection(engine::Vec2(0, 1));
+  w.StepSeconds(1);
+  w.buttons->JumpKey = true;
+  w.Step();
+  ASSERT_TRUE(pc->Airborne());
+  float speed = pc->currentSpeed;
+  float yaw = w.player->transform().eulerAngles().y;
+  w.moveStick->SetDeflection(engine::Vec2(1, 0));  // hard right in the air
+  w.Step(5);
+  ASSERT_TRUE(pc->Airborne());
+  EXPECT_NEAR(pc->currentSpeed, speed, 0.05f);
+  EXPECT_NEAR(w.player->transform().eulerAngles().y, yaw, 0.01f);
+}
+
+}  // namespace
+}  // namespace game::test

@@ -185,3 +185,32 @@ TEST(Fire, NeverWhileTheJoystickIsPushed) {
 
 }  // namespace
 }  // namespace game::test
+
+namespace game::test {
+namespace {
+
+TEST(Fire, LauncherSendsOneRocketAndNoRaysThenShowsTheRocketAgainAfterTheReload) {
+  PersonWorld w;
+  w.RegisterWeapon(TestWeapon{4, 1, 100, 1.0f, 2.0f, 1});
+  w.Carry(4, 1, 3);
+  engine::GameObject* target = w.StaticBox("Player 7", engine::Vec3(0.5f, 1.6f, 4), engine::Vec3(3, 3, 0.2f));
+  target->SetTag("Player");
+  w.SetCamera(engine::Vec3(0.5f, 1.6f, -1), 0, 0);
+  PlayerController* pc = w.SpawnPlayer();
+  w.buttons->SelectWeapon = true;
+  w.Step();
+  ASSERT_EQ(pc->IDWeapon, 5);
+  engine::GameObject* rocket = pc->WeaponParameters_scr->RocketObj.Get();
+  ASSERT_NE(rocket, nullptr);
+  EXPECT_EQ(EmptyMagazine(w, 5), 1);
+  EXPECT_EQ(w.net->rockets, 1);
+  EXPECT_TRUE(w.net->playerShots.empty());
+  EXPECT_FALSE(rocket->activeSelf());
+  EXPECT_EQ(pc->AnimLastState(), "RifleShot");
+  w.StepSeconds(3.1f);
+  EXPECT_TRUE(rocket->activeSelf());
+  EXPECT_EQ(pc->RoundsText(), "1/2");
+}
+
+}  // namespace
+}  // namespace game::test
