@@ -45,8 +45,8 @@ ViewSetup SetupView(const World& world, float aspect) {
     v.fieldOfView = cam->fieldOfView;
   } else {
     // No camera: a fixed look at the origin so an empty scene still shows its sky.
-    v.view = glm::lookAt(v.eye, Vec3(0), kUp);
-    v.projection = glm::perspective(60 * kDeg2Rad, aspect, 0.1f, 1000.0f);
+    v.view = glm::lookAtLH(v.eye, Vec3(0), kUp);
+    v.projection = glm::perspectiveLH_NO(60 * kDeg2Rad, aspect, 0.1f, 1000.0f);
   }
   return v;
 }
@@ -76,6 +76,10 @@ float MaxScale(const Mat4& m) {
                              glm::dot(Vec3(m[2]), Vec3(m[2]))}));
 }
 
+// Radius over distance below which round shapes use the coarse meshes (about 12 pixels across on a
+// 720-pixel-high view with a 60 degree field of view).
+constexpr float kCoarseBelow = 0.008f;
+
 struct Gatherer {
   DrawList& out;
   Frustum frustum;
@@ -87,6 +91,12 @@ struct Gatherer {
   void Add(Mesh mesh, const Mat4& model, const Vec4& color, bool unlit, bool castShadows) {
     Vec3 c(model[3]);
     float radius = MaxScale(model) * 0.87f;
+    // Round shapes that are small on screen take the coarse mesh: the software rasteriser pays
+    // for every vertex, and a head 30 m away has no use for 250 triangles.
+    if (radius < Distance(c, eye) * kCoarseBelow) {
+      if (mesh == Mesh::Sphere) mesh = Mesh::SphereLow;
+      else if (mesh == Mesh::Cylinder) mesh = Mesh::CylinderLow;
+    }
     bool inView = frustum.Sees(c, radius);
     if (shadows && castShadows && color.a >= 0.99f &&
         Distance(c, shadowCenter) < shadowRadius + radius) {

@@ -24,7 +24,8 @@ using engine::Mat4;
 using engine::Vec3;
 using engine::Vec4;
 
-enum class Mesh { Cube, Sphere, Cylinder, Quad, Count };
+// The unit meshes; the Low ones are coarser stand-ins for shapes that cover only a few pixels.
+enum class Mesh { Cube, Sphere, Cylinder, Quad, SphereLow, CylinderLow, Count };
 inline constexpr int kMeshCount = int(Mesh::Count);
 
 struct Instance {

@@ -132,6 +132,8 @@ MeshBuffers BuildMesh(Mesh mesh, GLuint instanceBuffer) {
     case Mesh::Sphere: Sphere(v, idx, 14, 9); break;
     case Mesh::Cylinder: Cylinder(v, idx, 14); break;
     case Mesh::Quad: Quad(v, idx); break;
+    case Mesh::SphereLow: Sphere(v, idx, 8, 5); break;
+    case Mesh::CylinderLow: Cylinder(v, idx, 7); break;
     case Mesh::Count: break;
   }
   MeshBuffers m;

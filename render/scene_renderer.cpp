@@ -14,7 +14,11 @@ using namespace engine;
 
 namespace {
 
-const char* kShapeVS = R"(#version 330 core
+// Lighting is worked out per vertex (every shape is lit by one sun and a sky, and flat faces light
+// evenly); a pixel only adds its shadow and fog. On a software rasteriser that halves the cost of
+// a pixel. Compiled once per shadow mode (SHADOW_MODE 0 none, 1 hard, 2 soft), since a software
+// rasteriser runs both sides of a branch: shadow code that is off must not be in the shader at all.
+const char* kShapeVS = R"(
 layout(location=0) in vec3 aPos;
 layout(location=1) in vec3 aNormal;
 layout(location=2) in vec4 iM0;
@@ -25,44 +29,52 @@ layout(location=6) in vec4 iColor;
 layout(location=7) in float iUnlit;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
-out vec3 vNormal; out vec3 vWorld; out vec4 vColor; out vec4 vLight; out float vUnlit;
+uniform vec3 uSunDir; uniform vec3 uSunColor; uniform vec3 uAmbient; uniform vec3 uGround;
+out vec3 vWorld; out vec3 vLit; out vec3 vSun; out float vAlpha;
+#if SHADOW_MODE != 0
+out vec4 vLight; out float vBias;
+#endif
 void main() {
   mat4 m = mat4(iM0, iM1, iM2, iM3);
   vec4 w = m * vec4(aPos, 1.0);
   vWorld = w.xyz;
   // Rotation times scale has the inverse transpose m * S^-2: divide by each axis's squared scale.
   mat3 r = mat3(m);
-  vNormal = r * (aNormal / vec3(dot(r[0], r[0]), dot(r[1], r[1]), dot(r[2], r[2])));
-  vColor = iColor; vUnlit = iUnlit;
+  vec3 n = normalize(r * (aNormal / vec3(dot(r[0], r[0]), dot(r[1], r[1]), dot(r[2], r[2]))));
+  float diffuse = max(dot(n, -uSunDir), 0.0);
+  vec3 hemi = mix(uGround, uAmbient, n.y * 0.5 + 0.5);
+  vLit = iUnlit > 0.5 ? iColor.rgb : iColor.rgb * hemi;
+  vSun = iUnlit > 0.5 ? vec3(0.0) : iColor.rgb * uSunColor * diffuse;
+  vAlpha = iColor.a;
+#if SHADOW_MODE != 0
   vLight = uLightViewProj * w;
+  vBias = max(0.0025 * (1.0 - diffuse), 0.0006);
+#endif
   gl_Position = uViewProj * w;
 })";
 
-// Compiled once per shadow mode (SHADOW_MODE 0 none, 1 hard, 2 soft): a software rasteriser runs
-// both sides of a branch, so shadow code that is switched off must not be in the shader at all.
 const char* kShapeFS = R"(
-in vec3 vNormal; in vec3 vWorld; in vec4 vColor; in vec4 vLight; in float vUnlit;
-uniform vec3 uSunDir; uniform vec3 uSunColor; uniform vec3 uAmbient; uniform vec3 uGround;
-uniform sampler2DShadow uShadowMap; uniform float uShadowStrength;
-uniform float uTexel;
+in vec3 vWorld; in vec3 vLit; in vec3 vSun; in float vAlpha;
+#if SHADOW_MODE != 0
+in vec4 vLight; in float vBias;
+uniform sampler2DShadow uShadowMap; uniform float uShadowStrength; uniform float uTexel;
+#endif
 uniform vec3 uEye; uniform vec3 uFogColor; uniform float uFogStart; uniform float uFogEnd;
 out vec4 fragColor;
-float Shadow(vec3 n) {
+float Shadow() {
 #if SHADOW_MODE == 0
   return 1.0;
 #else
   vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  float bias = max(0.0025 * (1.0 - dot(n, -uSunDir)), 0.0006);
-  p.z -= bias;
+  p.z -= vBias;
   float lit;
 #if SHADOW_MODE == 1
   // Hard: one filtered tap (the comparison of the four nearest texels, blended).
   lit = texture(uShadowMap, p);
 #else
   // Soft: four filtered taps, each already a 2x2 comparison.
-  lit = 0.0;
-  lit += texture(uShadowMap, p + vec3(-0.75, -0.75, 0) * uTexel);
+  lit = texture(uShadowMap, p + vec3(-0.75, -0.75, 0) * uTexel);
   lit += texture(uShadowMap, p + vec3(0.75, -0.75, 0) * uTexel);
   lit += texture(uShadowMap, p + vec3(-0.75, 0.75, 0) * uTexel);
   lit += texture(uShadowMap, p + vec3(0.75, 0.75, 0) * uTexel);
@@ -72,19 +84,10 @@ float Shadow(vec3 n) {
 #endif
 }
 void main() {
-  vec3 base = vColor.rgb;
-  vec3 c;
-  if (vUnlit > 0.5) {
-    c = base;
-  } else {
-    vec3 n = normalize(vNormal);
-    float diffuse = max(dot(n, -uSunDir), 0.0);
-    vec3 hemi = mix(uGround, uAmbient, n.y * 0.5 + 0.5);
-    c = base * (hemi + uSunColor * diffuse * Shadow(n));
-  }
+  vec3 c = vLit + vSun * Shadow();
   float d = distance(vWorld, uEye);
   c = mix(c, uFogColor, clamp((d - uFogStart) / max(uFogEnd - uFogStart, 0.001), 0.0, 1.0));
-  fragColor = vec4(c, vColor.a);
+  fragColor = vec4(c, vAlpha);
 })";
 
 const char* kDepthVS = R"(#version 330 core
@@ -143,9 +146,9 @@ void main() {
   fragColor = vec4(c, vColor.a);
 })";
 
-// The shadow map's side: 2048 at the top quality levels, 1024 otherwise (a software renderer pays
-// for every texel of it each frame).
-int ShadowSizeFor(int quality) { return quality >= 4 ? 2048 : 1024; }
+// The shadow map's side by quality level: 512 at 0-1, 1024 at 2-3, 2048 at 4-5 (a software
+// renderer pays for every texel of it each frame).
+int ShadowSizeFor(int quality) { return quality >= 4 ? 2048 : quality >= 2 ? 1024 : 512; }
 
 void SetMat(GLuint p, const char* n, const Mat4& m) { glUniformMatrix4fv(glGetUniformLocation(p, n), 1, GL_FALSE, &m[0][0]); }
 void SetVec(GLuint p, const char* n, const Vec3& v) { glUniform3f(glGetUniformLocation(p, n), v.x, v.y, v.z); }
@@ -165,8 +168,8 @@ struct SceneRenderer::Impl {
 
   Impl() {
     for (int m = 0; m < 3; ++m) {
-      std::string fs = "#version 330 core\n#define SHADOW_MODE " + std::to_string(m) + "\n" + kShapeFS;
-      shapeProgs[m] = BuildProgram("shape", kShapeVS, fs.c_str());
+      std::string head = "#version 330 core\n#define SHADOW_MODE " + std::to_string(m) + "\n";
+      shapeProgs[m] = BuildProgram("shape", (head + kShapeVS).c_str(), (head + kShapeFS).c_str());
     }
     shapeProg = shapeProgs[0] && shapeProgs[1] && shapeProgs[2] ? shapeProgs[0] : 0;
     depthProg = BuildProgram("depth", kDepthVS, kDepthFS);
@@ -310,7 +313,8 @@ FrameStats SceneRenderer::Draw(const DrawList& list, const RenderSettings& rs, i
   glDepthFunc(GL_LESS);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
-  glFrontFace(GL_CCW);
+  // The meshes wind counter-clockwise seen from outside; the left-handed view mirrors that.
+  glFrontFace(GL_CW);
   // Below quality 3 soft shadows take the one-tap filter too: a software rasteriser pays per tap.
   int mode = shadows ? std::clamp(list.sun.shadowMode, 1, 2) : 0;
   if (mode == 2 && rs.qualityLevel < 3) mode = 1;

@@ -9,13 +9,15 @@ Mat4 Camera::ProjectionMatrix(float aspect) const {
   float nearZ = nearClipPlane > 0.001f ? nearClipPlane : 0.001f;
   float farZ = farClipPlane > nearZ + 0.01f ? farClipPlane : nearZ + 0.01f;
   float fov = Clamp(fieldOfView, 1.0f, 179.0f);
-  return glm::perspective(fov * kDeg2Rad, aspect > 0 ? aspect : 1.0f, nearZ, farZ);
+  return glm::perspectiveLH_NO(fov * kDeg2Rad, aspect > 0 ? aspect : 1.0f, nearZ, farZ);
 }
 
 Mat4 Camera::ViewMatrix() const {
   const Transform& t = transform();
   Vec3 eye = t.position();
-  return glm::lookAt(eye, eye + t.forward(), t.up());
+  // Our axes are left-handed (x right, y up, z forward), so the left-handed forms keep +x on the
+  // right of the picture.
+  return glm::lookAtLH(eye, eye + t.forward(), t.up());
 }
 
 Camera* Camera::Main(const World& world) {

@@ -19,10 +19,10 @@ class Camera : public Component {
   float farClipPlane = 1000;  // metres; the "view distance" setting writes this
   float depth = 0;            // draw priority, higher wins
 
-  // Projection for a viewport of the given aspect (width / height), right-handed view space with
-  // the camera looking down -z after the view matrix flips z (see ViewMatrix).
+  // Projection for a viewport of the given aspect (width / height) into GL's clip space. View space
+  // is left-handed like the world: x right, y up, z ahead of the camera.
   Mat4 ProjectionMatrix(float aspect) const;
-  // World -> view. Our cameras look along +z; the view matrix turns that into GL's -z.
+  // World -> view space.
   Mat4 ViewMatrix() const;
 
   // The camera of the object tagged "MainCamera", or nullptr.

@@ -43,12 +43,10 @@ void Building(World& w, GameObject* parent, Vec3 base, Vec3 size, Vec4 color, Ra
   int floors = int(size.y / 3.2f);
   for (int f = 1; f < floors; f += 1) {
     float y = -size.y * 0.5f + f * 3.2f;
+    // One band round all four walls: a single shape per floor keeps the vertex count down.
     GameObject* band = w.CreateObject("Windows", b);
     band->transform().SetLocalPosition({0, y, 0});
-    band->AddComponent<ShapeVisual>(Shape::Box, Vec3(size.x + 0.06f, 1.3f, size.z * 0.8f), glass)->castShadows = false;
-    GameObject* band2 = w.CreateObject("Windows", b);
-    band2->transform().SetLocalPosition({0, y, 0});
-    band2->AddComponent<ShapeVisual>(Shape::Box, Vec3(size.x * 0.8f, 1.3f, size.z + 0.06f), glass)->castShadows = false;
+    band->AddComponent<ShapeVisual>(Shape::Box, Vec3(size.x + 0.06f, 1.3f, size.z + 0.06f), glass)->castShadows = false;
   }
   Vec4 rim = color * 0.8f;
   rim.a = 1;

@@ -261,3 +261,43 @@ TEST_F(GlTest, TypingFillsTheFocusedFieldAndAnOpenListIsDrawn) {
 }
 
 }  // namespace
+
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_build.h"
+
+namespace {
+
+// A plate over a head is a world-space canvas: it lands where its object is in the 3D view.
+TEST_F(GlTest, WorldSpaceCanvasesAreDrawnInTheScene) {
+  auto build = [](World& w, bool plate) {
+    GameObject* cam = w.CreateObject("Main Camera");
+    cam->SetTag("MainCamera");
+    cam->AddComponent<Camera>();
+    if (!plate) return;
+    GameObject* c = ui::CreateCanvas(w, "PlateCanvas");
+    auto* canvas = c->GetComponent<Canvas>();
+    canvas->renderMode = Canvas::RenderMode::WorldSpace;
+    canvas->referenceResolution = Vec2(200, 40);
+    canvas->worldUnitsPerReferenceUnit = 0.01f;  // 2 m by 0.4 m
+    c->transform().SetPosition({2, 0, 5});       // right of the view's centre
+    Image* bar = ui::CreateImage(w, "Image_fill_HP", c);
+    ui::Rect(bar->gameObject())->Stretch();
+    bar->color = Color(0, 1, 0, 1);
+  };
+  World without, with;
+  build(without, false);
+  build(with, true);
+  Picture a = Shoot(without, "plate_without.png");
+  Picture b = Shoot(with, "plate_with.png");
+  double d = Differs(a, b);
+  EXPECT_GT(d, 0.01);
+  EXPECT_LT(d, 0.2);
+  // Right of centre, at mid height.
+  const unsigned char* px = &b.rgb[(size_t(180) * size_t(b.w) + size_t(480)) * 3];
+  EXPECT_GT(px[1], 200);
+  EXPECT_LT(px[0], 60);
+}
+
+}  // namespace

@@ -2,8 +2,10 @@
 // Renders the demo scenes in a hidden window, writes menu.png, hud_on_foot.png, aim_rifle.png,
 // ragdoll.png, car.png and city_overview.png into OUT_DIR (default docs/screenshots), then times N
 // frames (default 120) of the city street view (--no-shadows, --no-hud, --empty
-// for only the sky, --scale S for a 3D view at S times the window's resolution, to compare) and prints the mean, median and worst frame.
+// for only the sky, --scale S for a 3D view at S times the window's resolution, --quality Q, to compare) and prints the mean, median and worst frame.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/render_shots docs/screenshots
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +37,13 @@ void Frames(render::WindowFrontend& w, World& world, int n) {
   }
 }
 
+// CPU seconds this process used (all threads): steadier than wall time on a busy machine.
+double CpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
 Figure* PlayerFigure(World& world) { return world.Find("Player 1")->GetComponent<Figure>(); }
 
 void OverShoulder(World& world, float distance, float height) {
@@ -53,11 +62,13 @@ int main(int argc, char** argv) {
   int frames = 120, width = 1280, height = 720;
   bool shadows = true, hud = true, emptyScene = false;
   float renderScale = 1;
+  int quality = -1;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) frames = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--no-shadows")) shadows = false;
     else if (!std::strcmp(argv[i], "--no-hud")) hud = false;
     else if (!std::strcmp(argv[i], "--empty")) emptyScene = true;
+    else if (!std::strcmp(argv[i], "--quality") && i + 1 < argc) quality = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--scale") && i + 1 < argc) renderScale = float(std::atof(argv[++i]));
     else if (!std::strcmp(argv[i], "--size") && i + 1 < argc) std::sscanf(argv[++i], "%dx%d", &width, &height);
     else out = argv[i];
@@ -167,11 +178,13 @@ int main(int argc, char** argv) {
     if (hud) render::demo::BuildHud(world);
     RenderSettings::Of(world).shadows = shadows;
     RenderSettings::Of(world).renderScale = renderScale;
+    if (quality >= 0) RenderSettings::Of(world).qualityLevel = quality;
     window->SetMeasure(true);
     Frames(*window, world, 10);
     std::vector<double> total;
     double gather = 0, scene = 0, ui = 0;
     render::RenderTimings last;
+    double cpu0 = CpuSeconds();
     for (int i = 0; i < frames; ++i) {
       Frames(*window, world, 1);
       last = window->lastTimings();
@@ -180,6 +193,7 @@ int main(int argc, char** argv) {
       scene += last.sceneMs / frames;
       ui += last.uiMs / frames;
     }
+    double cpuMs = (CpuSeconds() - cpu0) * 1000 / frames;
     std::sort(total.begin(), total.end());
     double mean = 0;
     for (double t : total) mean += t;
@@ -188,7 +202,8 @@ int main(int argc, char** argv) {
                 "(%zu shapes drawn, %zu shadow casters, %zu draw calls)\n",
                 window->drawableWidth(), window->drawableHeight(), frames, mean, total[total.size() / 2],
                 total.back(), last.instances, last.shadowCasters, last.drawCalls);
-    std::printf("  of which: gathering %.2f ms, 3D drawing %.2f ms, UI and present %.2f ms\n", gather, scene, ui);
+    std::printf("  of which: gathering %.2f ms, 3D drawing %.2f ms, UI and present %.2f ms; CPU time %.2f ms a frame "
+                "over all threads\n", gather, scene, ui, cpuMs);
   }
   return ok ? 0 : 1;
 }

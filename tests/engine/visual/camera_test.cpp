@@ -41,6 +41,11 @@ TEST(Camera, LooksAlongItsForwardAxis) {
   EXPECT_NEAR(ahead.y / ahead.w, 0, 1e-4f);
   Vec4 behind = c->ProjectionMatrix(1) * c->ViewMatrix() * Vec4(-9, 2, 3, 1);
   EXPECT_LT(behind.w, 0);
+  // Facing +x, the camera's right is -z: it must land on the right of the picture, up on top.
+  Vec4 right = c->ProjectionMatrix(1) * c->ViewMatrix() * Vec4(11, 2, 2, 1);
+  EXPECT_GT(right.x / right.w, 0.05f);
+  Vec4 up = c->ProjectionMatrix(1) * c->ViewMatrix() * Vec4(11, 3, 3, 1);
+  EXPECT_GT(up.y / up.w, 0.05f);
 }
 
 TEST(Camera, FarClipBoundsTheDepthRange) {
