@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/hinge_joint.h"
@@ -63,6 +64,10 @@ RigidBody* PhysicsSystem::BodyOf(physics::BodyId id) const {
 }
 
 void PhysicsSystem::FixedStep(World& world, float dt) {
+  if (delivering_) {
+    log::Error("physics: a step was asked for from inside a trigger or collision callback; ignored");
+    return;
+  }
   for (size_t i = 0; i < joints_.size(); ++i) {
     if (!joints_[i]->id_ && joints_[i]->isActiveAndEnabled()) joints_[i]->Connect();
   }

@@ -361,3 +361,34 @@ TEST(ScenePhysics, ExplosionPushesTheCrateAwayAndUp) {
   EXPECT_GT(crate->transform().position().x, 2.2f);
   EXPECT_GT(top, 0.55f);
 }
+
+TEST(ScenePhysics, CallbacksMayTearThingsDownAndCannotStepAgain) {
+  World w;
+  GameObject* ground = MakeGround(w);
+  struct Wrecker : Component {
+    int seen = 0;
+    void OnCollisionEnter(const Collision& c) override {
+      ++seen;
+      // Pull the body off the other object and ask for another step while the events run.
+      if (c.rigidbody) world().Destroy(c.rigidbody);
+      PhysicsSystem::Of(world()).FixedStep(world(), 0.02f);
+      c.collider->SetEnabled(false);
+    }
+  };
+  auto* wrecker = ground->AddComponent<Wrecker>();
+  std::vector<GameObject*> crates;
+  for (int i = 0; i < 3; ++i) {
+    GameObject* c = MakeBox(w, "Crate", {i * 2.0f, 1.0f, 0}, {1, 1, 1});
+    c->AddComponent<RigidBody>();
+    crates.push_back(c);
+  }
+  engine::log::Capture cap;
+  Frames(w, 60);
+  EXPECT_EQ(wrecker->seen, 3);  // the three land in the same step; each is reported once
+  EXPECT_TRUE(cap.Contains("from inside a trigger or collision callback"));
+  for (GameObject* c : crates) {
+    EXPECT_EQ(c->GetComponent<RigidBody>(), nullptr);
+    EXPECT_FALSE(c->GetComponent<BoxCollider>()->enabled());
+  }
+  Frames(w, 10);
+}
