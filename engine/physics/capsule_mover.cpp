@@ -245,8 +245,15 @@ CapsuleMove PhysicsWorld::MoveCapsule(ColliderId id, glm::vec3 motion, const Cap
       glm::vec3 down(0, -(lifted + skin * 2), 0);
       glm::vec3 rest = sweep(p, down, n);
       (void)rest;
-      // Landing on the ledge's edge counts too: the next moves roll the capsule onto the top.
-      bool landed = n != glm::vec3(0) && n.y > 0.05f;
+      // A ledge, not a steep slope: what lies straight under the feet must be walkable (the
+      // round bottom may rest on the ledge's edge, whose normal says little).
+      bool landed = false;
+      if (n != glm::vec3(0)) {
+        glm::vec3 feet = p - r->pose.rotation * glm::vec3(0, halfAxis, 0);
+        auto under = Raycast(feet, glm::vec3(0, -1, 0), capsuleRadius + s.stepOffset + skin * 2, s.mask,
+                             Triggers::Ignore, r->group);
+        landed = n.y > cosSlope || (under && under->normal.y > cosSlope);
+      }
       float gainedStep = glm::length(glm::vec2(p.x - before.x, p.z - before.z));
       float gainedFlat = glm::length(glm::vec2(done.x, done.z));
       if (landed && gainedStep > gainedFlat + 1e-4f) {

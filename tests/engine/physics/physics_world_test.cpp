@@ -471,3 +471,36 @@ TEST(PhysicsBodies, TorqueAndAngularVelocity) {
   EXPECT_NEAR(w.Velocity(b).z, 1, 1e-3f);
   EXPECT_LT(w.AngularVelocity(b).y, -1);  // pushed forward on its right side: turns left
 }
+
+TEST(CapsuleMover, WalksUpGentleSlopesButNotSteepOnes) {
+  struct Case {
+    float degrees;
+    bool climbs;
+  };
+  for (Case c : {Case{20, true}, Case{35, true}, Case{60, false}}) {
+    PhysicsWorld w;
+    Ground(w);
+    // A long slab tilted about x, rising toward +z from z = 2.
+    float a = glm::radians(c.degrees);
+    ColliderDesc d;
+    d.shape = Shape::Box({6, 0.2f, 20});
+    d.pose.rotation = glm::angleAxis(-a, glm::vec3(1, 0, 0));
+    d.pose.position = glm::vec3(0, -0.1f * std::cos(a), 2) + d.pose.rotation * glm::vec3(0, 0, 10);
+    w.CreateCollider(d);
+    ColliderId cap = Capsule(w, {0, 0.02f, 0});
+    float vy = 0;
+    for (int i = 0; i < 150; ++i) {
+      vy -= 12 * kFixedStep;
+      auto m = w.MoveCapsule(cap, glm::vec3(0, vy, 3) * kFixedStep);
+      if (m.grounded) vy = 0;
+    }
+    glm::vec3 p = w.ColliderPose(cap).position;
+    if (c.climbs) {
+      EXPECT_GT(p.y, 1.0f) << c.degrees << " degrees";
+      EXPECT_NEAR(p.y, std::tan(a) * (p.z - 2), 0.35f) << c.degrees << " degrees";
+    } else {
+      EXPECT_LT(p.y, 0.5f) << c.degrees << " degrees";
+      EXPECT_LT(p.z, 2.6f) << c.degrees << " degrees";
+    }
+  }
+}
