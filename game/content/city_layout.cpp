@@ -31,8 +31,10 @@ const Layout& TheCity() {
     l.spawnPoints = {
         {90, 0, -110}, {180, 0, -110}, {90, 0, -200}, {270, 0, -200}, {180, 0, -290}, {360, 4, -380},
     };
-    // In a row 6 m ahead (+z) of the first respawn point, where a fresh player looks.
-    l.enemyTargets = {{86, 0, -104}, {90, 0, -104}, {94, 0, -104}};
+    // Beside the first respawn point, and a board 7 m ahead (+z) of it, where a fresh player
+    // looks: 6 m wide, so the over-the-shoulder line of sight of anyone near the point meets it.
+    l.enemyTargets = {{81, 0, -108}, {79, 0, -105}, {97, 0, -107}};
+    l.targetBoards = {{{88, 0, -103}, {6, 2.2f, 0.3f}}};
     return l;
   }();
   return layout;

@@ -38,6 +38,12 @@ struct Park {
   float x0, z0, x1, z1;
 };
 
+// A wide practice board tagged "Enemy" like the test targets.
+struct TargetBoard {
+  engine::Vec3 center;  // on the ground
+  engine::Vec3 size;
+};
+
 struct Layout {
   std::vector<float> avenuesX;  // centre lines of the roads along z
   std::vector<float> streetsZ;  // centre lines of the roads along x
@@ -46,6 +52,7 @@ struct Layout {
   std::vector<Park> parks;
   std::vector<engine::Vec3> spawnPoints;   // on the ground; the person stands 0.1 above
   std::vector<engine::Vec3> enemyTargets;  // test targets tagged "Enemy"
+  std::vector<TargetBoard> targetBoards;
 };
 
 const Layout& TheCity();

@@ -237,6 +237,13 @@ GameObject* BuildTestTargets(engine::World& world) {
     v->center = Vec3(0, 0.9f, 0);
     t->AddComponent<DamageDummy>();
   }
+  for (const city::TargetBoard& b : city::TheCity().targetBoards) {
+    GameObject* board = SolidBox(world, root, "TargetBoard_" + std::to_string(++n), b.center + Vec3(0, b.size.y / 2, 0),
+                                 b.size, Vec4(0.9f, 0.85f, 0.7f, 1));
+    board->SetTag("Enemy");
+    auto* dummy = board->AddComponent<DamageDummy>();
+    dummy->maxHealth = dummy->health = 1000;
+  }
   return root;
 }
 
