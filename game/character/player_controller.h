@@ -19,6 +19,10 @@
 //   game scene. The stock outside the magazine is the carried weapon's record (WeaponParameters),
 //   loaded from and saved to the preferences by the record.
 // - Slot numbers: 0 fists, 1..5 = weapon type + 1, 99 only while a weapon is being put away.
+// - The HUD and the vehicle switch on the camera rig are taken at the first update, not at Start:
+//   every player entity starts a PlayerController, and only the copy that is still enabled after
+//   start-up (the local player's) may write the HUD or hand its buttons to the switch.
+// - The spine bend is added to the bone's built pose each late pass (the animator poses no bones).
 //
 // The update is split over a few files by concern: player_controller.cpp (start-up, the main
 // update, Move, gravity, jump, sounds), player_controller_weapons.cpp, player_controller_melee.cpp

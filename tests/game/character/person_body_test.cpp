@@ -193,3 +193,26 @@ INSTANTIATE_TEST_SUITE_P(Weapons, AimPose,
 
 }  // namespace
 }  // namespace game::test
+
+namespace game::test {
+namespace {
+
+TEST(Ragdoll, TheBodysOwnLimbsComeToRestAndThePersonStandsOnTheGround) {
+  PersonWorld w;
+  PlayerController* pc = w.SpawnPlayer(engine::Vec3(3, 0, 3));
+  w.net->hp = 50;
+  w.Step();
+  ASSERT_TRUE(pc->Ragdolled());
+  double t0 = w.Now();
+  while (pc->Ragdolled() && w.Now() < t0 + 12) w.Step();
+  EXPECT_FALSE(pc->Ragdolled());
+  EXPECT_LE(w.Now(), t0 + 10.05);  // at the latest when the ten seconds are up
+  w.StepSeconds(2.6f);
+  EXPECT_FALSE(pc->StopMove);
+  engine::Vec3 p = w.player->transform().position();
+  EXPECT_NEAR(p.y, 0, 0.1f);
+  EXPECT_LT(engine::Distance(p, engine::Vec3(3, 0, 3)), 2.0f);
+}
+
+}  // namespace
+}  // namespace game::test
