@@ -62,6 +62,7 @@ bool Game::InstallNetworkMenager(engine::World& world, engine::App& app, const G
   m->AutomaticRegistration = options.server && (options.autoRegister || options.headless);
   m->automaticPort = options.port > 0 ? options.port : settings_.GetInt("server.port", 23);
   m->automaticLimit = options.maxPlayers > 0 ? options.maxPlayers : settings_.GetInt("server.maxPlayers", 50);
+  m->serverBindAddress = settings_.GetString("server.bindAddress", "0.0.0.0");
   auto* launch = obj->AddComponent<Launch>();
   launch->app = &app;
   if (!options.offlineName.empty()) {

@@ -67,15 +67,25 @@ bool RunNetStep(engine::World& w, const json& step) {
     m->DisconnectGame();
     return true;
   }
+  if (op == "link") {
+    // A bad network on this process's unreliable channel (both its server and its client side).
+    engine::net::LinkConditions c;
+    c.lossRate = step.value("loss", 0.0f);
+    c.delayMs = step.value("delayMs", 0.0f);
+    c.jitterMs = step.value("jitterMs", 0.0f);
+    c.seed = step.value("seed", 1u);
+    engine::net::NetSystem::Of(w).SetLinkConditions(c);
+    return true;
+  }
   if (!me) return false;
   std::string entity;
   if (op == "shoot") {
     if (!TargetEntity(w, step, &entity)) return false;
-    me->CallCmdPlayerShot(entity, step.value("damage", 10));
+    me->CallCmdPlayerShot(entity, step.value("amount", 10));
   } else if (op == "fall") {
-    me->CallCmdPlayerShot(me->PlayerEntityName(), step.value("damage", 10));
+    me->CallCmdPlayerShot(me->PlayerEntityName(), step.value("amount", 10));
   } else if (op == "enemy") {
-    me->ApplyDamage(step.value("damage", 10));
+    me->ApplyDamage(step.value("amount", 10));
   } else if (op == "medicine") {
     me->UseMedicine(SyncPlayerHP::kMedicineAmount);
   } else if (op == "respawn") {
@@ -92,7 +102,7 @@ bool RunNetStep(engine::World& w, const json& step) {
     PlayerController* pc = me->_PlayerController.Get();
     if (!pc) return false;
     pc->IDWeapon = step.value("slot", 0);
-    pc->IdTypeGun = step.value("type", 0);
+    pc->IdTypeGun = step.value("weaponType", 0);
     pc->IdGun = step.value("gun", 0);
   } else if (op == "teleport") {
     me->transform().SetPosition(VecOr(step, "position", me->transform().position()));

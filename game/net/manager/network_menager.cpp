@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/net/net_identity.h"
 #include "engine/net/net_system.h"
 #include "engine/ui/button.h"
 #include "engine/ui/input_field.h"
@@ -218,6 +219,21 @@ void NetworkMenager::OnServerDisconnect(int connectionId) {
   curentPlayer -= 1;
   if (Server) engine::log::Info("player disconnected, " + std::to_string(curentPlayer) + " online");
   if (reporterHeld && reportPlayersOnline) reportPlayersOnline(curentPlayer);
+}
+
+void NetworkMenager::OnServerAddPlayer(int connectionId) {
+  engine::net::NetSystem& n = net();
+  if (n.playerTemplate.empty()) {
+    NetworkManager::OnServerAddPlayer(connectionId);
+    return;
+  }
+  // A grid 2 m apart around the spawn point: five abreast, rows behind one another.
+  const int k = playersSpawned++ % 50;
+  const engine::Vec3 offset(static_cast<float>(k % 5 - 2) * 2.0f, 0, static_cast<float>(k / 5) * 2.0f);
+  GameObject* obj = world().Instantiate(n.playerTemplate, n.playerSpawnPosition + offset);
+  if (!obj) return;
+  if (auto* id = obj->GetComponent<engine::net::NetworkIdentity>()) id->assetPath = n.playerTemplate;
+  if (!n.AddPlayerForConnection(connectionId, obj)) world().Destroy(obj);
 }
 
 }  // namespace game

@@ -82,6 +82,10 @@ class NetworkMenager : public engine::net::NetworkManager {
 
   void OnServerConnect(int connectionId) override;
   void OnServerDisconnect(int connectionId) override;
+  // Spawns the connection's player beside the others: players joining at one point would stand
+  // inside each other, and each owner's capsule would keep pushing the other's view away.
+  void OnServerAddPlayer(int connectionId) override;
+  int playersSpawned = 0;
 
   void Awake() override;
   void Start() override;
