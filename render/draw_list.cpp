@@ -121,7 +121,8 @@ struct Gatherer {
       case Shape::Box: Add(Mesh::Cube, glm::scale(base, z), s.color, s.unlit, s.castShadows); break;
       case Shape::Sphere: Add(Mesh::Sphere, glm::scale(base, z), s.color, s.unlit, s.castShadows); break;
       case Shape::Cylinder: Add(Mesh::Cylinder, glm::scale(base, z), s.color, s.unlit, s.castShadows); break;
-      case Shape::Quad: Add(Mesh::Quad, glm::scale(base, Vec3(z.x, 1, z.z)), s.color, s.unlit, s.castShadows); break;
+      // A flat quad (ground, road, decal) has nothing below it to shade: it casts no shadow.
+      case Shape::Quad: Add(Mesh::Quad, glm::scale(base, Vec3(z.x, 1, z.z)), s.color, s.unlit, false); break;
       case Shape::Capsule: {
         float r = z.x * 0.5f;
         float h = std::max(z.y, z.x);

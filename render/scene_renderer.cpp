@@ -315,9 +315,10 @@ FrameStats SceneRenderer::Draw(const DrawList& list, const RenderSettings& rs, i
   glCullFace(GL_BACK);
   // The meshes wind counter-clockwise seen from outside; the left-handed view mirrors that.
   glFrontFace(GL_CW);
-  // Below quality 3 soft shadows take the one-tap filter too: a software rasteriser pays per tap.
+  // Below quality 4 soft shadows take the one-tap filter too (already a blend of four texels): a
+  // software rasteriser pays for every tap on every pixel.
   int mode = shadows ? std::clamp(list.sun.shadowMode, 1, 2) : 0;
-  if (mode == 2 && rs.qualityLevel < 3) mode = 1;
+  if (mode == 2 && rs.qualityLevel < 4) mode = 1;
   const GLuint shapeProg = d.shapeProgs[mode];
   glUseProgram(shapeProg);
   SetMat(shapeProg, "uViewProj", viewProj);

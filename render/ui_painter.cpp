@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "engine/core/world.h"
@@ -169,6 +170,28 @@ void PaintFill(const Image& img, const Rect& r, ImU32 color, bool round, ImDrawL
   if (!round) dl->PopClipRect();
 }
 
+// Pictures are not loaded (the game's sprites are names without files), so a sprite shows as its
+// shape in its colour with its name written in, unless the element carries its own label.
+std::string SpriteLabel(const Image& img) {
+  if (img.sprite.empty()) return {};
+  for (Transform* c : img.transform().children()) {
+    if (c->gameObject()->activeSelf() && c->gameObject()->GetComponent<Text>()) return {};
+  }
+  std::string n = img.sprite.name;
+  if (size_t slash = n.find_last_of('/'); slash != std::string::npos) n = n.substr(slash + 1);
+  for (const char* prefix : {"SpriteButton", "SpriteIcon", "Sprite", "IconWeapon", "Icon", "Button", "Image"}) {
+    size_t len = std::strlen(prefix);
+    if (n.size() > len && n.compare(0, len, prefix) == 0) {
+      n = n.substr(len);
+      break;
+    }
+  }
+  for (char& ch : n) {
+    if (ch == '_') ch = ' ';
+  }
+  return n;
+}
+
 void PaintImage(const Image& img, const Rect& r, ImDrawList* dl, float alpha) {
   Color c = img.drawColor();
   bool pressed = false;
@@ -186,6 +209,17 @@ void PaintImage(const Image& img, const Rect& r, ImDrawList* dl, float alpha) {
   } else {
     float rounding = img.sprite.empty() ? 0 : std::min(8.0f, std::min(r.width, r.height) * 0.25f);
     dl->AddRectFilled(a, b, color, rounding);
+  }
+  std::string label = SpriteLabel(img);
+  if (!label.empty() && r.height >= 16 && c.a > 0.2f) {
+    ImFont* font = ImGui::GetFont();
+    float size = std::min(r.height * 0.4f, 22.0f);
+    ImVec2 ts = font->CalcTextSizeA(size, 1e9f, 0, label.c_str());
+    if (ts.x > r.width * 0.95f) size *= r.width * 0.95f / ts.x, ts = font->CalcTextSizeA(size, 1e9f, 0, label.c_str());
+    float luma = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+    Color ink = luma > 0.55f ? Color(0, 0, 0, 0.55f) : Color(1, 1, 1, 0.7f);
+    dl->AddText(font, size, ImVec2(r.x + (r.width - ts.x) * 0.5f, r.y + (r.height - ts.y) * 0.5f), Col(ink, c.a * alpha),
+                label.c_str());
   }
 }
 

@@ -6,6 +6,8 @@
 #include <imgui_impl_opengl3.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -266,6 +268,7 @@ class SdlWindow final : public WindowFrontend {
       }
     }
 
+    NoteStats(Ms(t0, t3), st);
     timings_.gatherMs = Ms(t0, t1);
     timings_.sceneMs = Ms(t1, t2);
     timings_.uiMs = Ms(t2, t3);
@@ -307,6 +310,29 @@ class SdlWindow final : public WindowFrontend {
       }
       wheel_ = 0;
     }
+  }
+
+  // With GAME_RENDER_STATS=N in the environment, one log line every N seconds: the mean time
+  // Render took (the GPU finished) and what was drawn. For measuring a real scene in the game.
+  void NoteStats(double ms, const FrameStats& st) {
+    if (statsEvery_ < 0) {
+      const char* env = std::getenv("GAME_RENDER_STATS");
+      statsEvery_ = env ? std::max(0.0, std::atof(env)) : 0.0;
+      if (statsEvery_ > 0) measure_ = true;
+      statsStart_ = Clock::now();
+    }
+    if (statsEvery_ <= 0) return;
+    statsMs_ += ms;
+    ++statsFrames_;
+    double elapsed = Ms(statsStart_, Clock::now()) / 1000;
+    if (elapsed < statsEvery_) return;
+    char line[200];
+    std::snprintf(line, sizeof line, "render: %dx%d, %d frames, mean %.2f ms to draw, %.1f frames/s (%zu shapes, %zu shadow casters)",
+                  drawW_, drawH_, statsFrames_, statsMs_ / statsFrames_, statsFrames_ / elapsed, st.instances, st.shadowCasters);
+    engine::log::Info(line);
+    statsMs_ = 0;
+    statsFrames_ = 0;
+    statsStart_ = Clock::now();
   }
 
   void UpdateSizes() {
@@ -379,6 +405,9 @@ class SdlWindow final : public WindowFrontend {
   std::string typed_;
   float wheel_ = 0;
   RenderTimings timings_;
+  double statsEvery_ = -1, statsMs_ = 0;
+  int statsFrames_ = 0;
+  Clock::time_point statsStart_;
 };
 
 }  // namespace
