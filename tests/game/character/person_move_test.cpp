@@ -253,3 +253,26 @@ TEST(Jump, WithoutAirControlSpeedAndHeadingHoldInTheAir) {
 
 }  // namespace
 }  // namespace game::test
+
+namespace game::test {
+namespace {
+
+TEST(Vehicle, WalkingMoreThanThreeAwayForgetsItAndHidesTheUseButton) {
+  PersonWorld w;
+  w.rig->AddComponent<FakeSwitch>();
+  engine::GameObject* car = w.StaticBox("Vehicle 4", engine::Vec3(2, 0.75f, 0), engine::Vec3(1.5f, 1.5f, 3));
+  car->SetLayer(9);
+  car->AddComponent<FakeCar>();
+  PlayerController* pc = w.SpawnPlayer();
+  w.Step(2);
+  ASSERT_TRUE(w.vehicleUse->activeSelf());
+  w.moveStick->SetDeflection(engine::Vec2(-1, 0));  // walk away along -x
+  for (int i = 0; i < 200 && pc->VehicleObj; ++i) w.Step();
+  EXPECT_FALSE(pc->VehicleObj);
+  EXPECT_FALSE(pc->_SyncCar);
+  EXPECT_FALSE(w.vehicleUse->activeSelf());
+  EXPECT_GT(engine::Distance(w.player->transform().position(), car->transform().position()), 3.0f);
+}
+
+}  // namespace
+}  // namespace game::test
