@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/core/game_object.h"
+#include "engine/vehicle/drivetrain.h"
 #include "game/net/sync_player_hp.h"
 
 namespace game {
@@ -24,7 +26,7 @@ void SyncVehicleHP::TakeDamage(int32_t _amount) {
 
 void SyncVehicleHP::SetDefaults() {
   if (!RequireServer("SetDefaults")) return;
-  const int32_t armor = armorSource ? armorSource() : Armor;
+  const int32_t armor = ArmorValue();
   MaxHP = armor;
   CurrentHP = std::max(armor, 0);
 }
@@ -38,6 +40,13 @@ void SyncVehicleHP::OnDeserialize(engine::net::NetReader& reader, bool initialSt
   if (!ReadHealthState(reader, initialState, hp)) return;
   CurrentHP = hp;
   ClearAllDirtyBits();
+}
+
+int32_t SyncVehicleHP::ArmorValue() const {
+  if (armorSource) return armorSource();
+  engine::GameObject* root = transform().root()->gameObject();
+  if (auto* drivetrain = root->GetComponentInChildren<engine::Drivetrain>(true)) return drivetrain->Armor;
+  return Armor;
 }
 
 void SyncVehicleHP::Start() { SetDefaults(); }

@@ -22,10 +22,11 @@ class SyncVehicleHP : public engine::net::NetworkBehaviour {
 
   int32_t MaxHP = 100;
   engine::net::SyncVar<int32_t> CurrentHP{this, 0};
-  // The model's armour value. The vehicle template points this at its drivetrain's Armor; with
-  // nothing set, Armor below is used.
+  // The model's armour value: armorSource when set, else the Armor of the drivetrain on the
+  // vehicle (its root or below), else the Armor field here.
   std::function<int32_t()> armorSource;
   int32_t Armor = 100;
+  int32_t ArmorValue() const;
 
   void TakeDamage(int32_t _amount);
   void SetDefaults();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
+#include "engine/vehicle/drivetrain.h"
 #include "tests/game/net/net_game_fixture.h"
 
 namespace {
@@ -106,6 +107,11 @@ TEST_F(OfflineHealth, VehicleHealthStartsAtItsArmourAndHasNoUpperClamp) {
   car->CurrentHP = 100;
   car->TakeDamage(-50);
   EXPECT_EQ(car->CurrentHP.value(), 150);
+  auto* drivetrain = car->gameObject()->AddComponent<engine::Drivetrain>();
+  drivetrain->Armor = 450;  // the model's armour
+  car->SetDefaults();
+  EXPECT_EQ(car->MaxHP, 450);
+  EXPECT_EQ(car->CurrentHP.value(), 450);
   car->armorSource = [] { return 700; };
   car->SetDefaults();
   EXPECT_EQ(car->MaxHP, 700);
