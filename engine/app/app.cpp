@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -39,6 +40,36 @@ void App::RegisterBaseActions() {
   script_.RegisterAction("dump", [this](World& w, const json& s) {
     if (!s["dump"].is_string()) return false;
     return dumper_.WriteFile(w, s["dump"].get<std::string>());
+  }, ScriptRunner::Phase::AfterFrame);
+  // {"print": "player"}: one section of the dump (or "time"/"scene") as a line on the log.
+  script_.RegisterAction("print", [this](World& w, const json& s) {
+    if (!s["print"].is_string()) return false;
+    std::string name = s["print"].get<std::string>();
+    json doc = dumper_.Build(w);
+    if (!doc.contains(name)) {
+      log::Warning("script: print: the dump has no section \"" + name + "\"");
+      return false;
+    }
+    json out = doc[name];
+    // "fields": [...] narrows an object section to the named members.
+    if (s.contains("fields") && s["fields"].is_array() && out.is_object()) {
+      json picked = json::object();
+      for (const json& f : s["fields"]) {
+        if (f.is_string() && out.contains(f.get<std::string>())) picked[f.get<std::string>()] = out[f.get<std::string>()];
+      }
+      out = std::move(picked);
+    }
+    char t[32];
+    std::snprintf(t, sizeof t, "[%7.2f s] ", w.time().time);
+    log::Info(std::string(t) + name + " " + out.dump());
+    return true;
+  }, ScriptRunner::Phase::AfterFrame);
+  script_.RegisterAction("say", [](World& w, const json& s) {
+    if (!s["say"].is_string()) return false;
+    char t[32];
+    std::snprintf(t, sizeof t, "[%7.2f s] ", w.time().time);
+    log::Info(std::string(t) + s["say"].get<std::string>());
+    return true;
   }, ScriptRunner::Phase::AfterFrame);
   script_.RegisterAction("screenshot", [this](World&, const json& s) {
     if (!s["screenshot"].is_string()) return false;
