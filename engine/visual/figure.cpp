@@ -5,7 +5,9 @@
 #include "engine/core/game_object.h"
 #include "engine/anim/animator.h"
 #include "engine/core/world.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/ragdoll_switch.h"
+#include "engine/physics/rigid_body.h"
 #include "engine/visual/shape_visual.h"
 
 namespace engine {
@@ -177,6 +179,47 @@ void Figure::ApplyPose() {
   for (int i = 0; i < kFigureBoneCount; ++i) bones_[size_t(i)]->SetLocalEulerAngles(j.euler[size_t(i)]);
   bones_[size_t(B::Hips)]->SetLocalPosition({0, j.hipsHeight, 0});
   ApplyColors();
+}
+
+void Figure::AddRagdollBodies(float totalMass) {
+  if (!bones_[0]) return;
+  struct Part {
+    FigureBone bone;
+    float massShare;
+  };
+  const Part parts[] = {{B::Hips, 0.15f}, {B::Spine, 0.12f}, {B::Chest, 0.17f}, {B::Head, 0.08f},
+                        {B::LeftUpperArm, 0.03f}, {B::LeftLowerArm, 0.025f}, {B::RightUpperArm, 0.03f},
+                        {B::RightLowerArm, 0.025f}, {B::LeftUpperLeg, 0.1f}, {B::LeftLowerLeg, 0.075f},
+                        {B::RightUpperLeg, 0.1f}, {B::RightLowerLeg, 0.075f}};
+  for (const Part& p : parts) {
+    GameObject* o = bones_[size_t(p.bone)]->gameObject();
+    if (o->GetComponent<RigidBody>()) continue;
+    const BoneDef& d = kBones[size_t(p.bone)];
+    switch (d.shape) {
+      case Shape::Capsule: {
+        auto* c = o->AddComponent<CapsuleCollider>();
+        c->SetCenter(d.center);
+        c->SetRadius(d.size.x * 0.5f);
+        c->SetHeight(d.size.y);
+        break;
+      }
+      case Shape::Sphere: {
+        auto* c = o->AddComponent<SphereCollider>();
+        c->SetCenter(d.center);
+        c->SetRadius(d.size.y * 0.5f);
+        break;
+      }
+      default: {
+        auto* c = o->AddComponent<BoxCollider>();
+        c->SetCenter(d.center);
+        c->SetSize(d.size);
+        break;
+      }
+    }
+    auto* body = o->AddComponent<RigidBody>();
+    body->SetMass(std::max(0.5f, totalMass * p.massShare));
+    body->SetKinematic(true);
+  }
 }
 
 void Figure::ApplyColors() {

@@ -84,6 +84,11 @@ class Figure : public Component {
   // this each frame, so colours set after the figure was added still show).
   void ApplyPose();
 
+  // Gives the main bones kinematic rigid bodies and colliders shaped like their limbs (about
+  // `totalMass` kg in all), so a RagdollSwitch on the figure's object can hand them to physics.
+  // Hands and feet ride on their lower limb's body. Call once, after the figure was added.
+  void AddRagdollBodies(float totalMass = 70);
+
   void Awake() override;
   void Update() override;
   void LateUpdate() override;

@@ -88,3 +88,28 @@ TEST(Figure, HandsReachForTheirIkGoals) {
 }
 
 }  // namespace
+
+#include "engine/physics/physics_system.h"
+#include "engine/physics/ragdoll_switch.h"
+#include "engine/physics/rigid_body.h"
+
+namespace {
+
+TEST(Figure, RagdollBodiesFallAndTheFigureLetsThem) {
+  World w;
+  PhysicsSystem::Of(w);
+  GameObject* p = w.CreateObject("Player");
+  p->transform().SetPosition({0, 5, 0});  // in the air, nothing below
+  auto* f = p->AddComponent<Figure>();
+  f->AddRagdollBodies();
+  EXPECT_NE(f->bone(FigureBone::Hips)->gameObject()->GetComponent<RigidBody>(), nullptr);
+  EXPECT_EQ(f->bone(FigureBone::LeftHand)->gameObject()->GetComponent<RigidBody>(), nullptr);
+  auto* ragdoll = p->AddComponent<RagdollSwitch>();
+  w.Frame(0.02f);
+  float before = f->bone(FigureBone::Hips)->position().y;
+  ragdoll->SetRagdoll(true);
+  for (int i = 0; i < 25; ++i) w.Frame(0.02f);
+  EXPECT_LT(f->bone(FigureBone::Hips)->position().y, before - 0.5f) << "the limbs fall under physics";
+}
+
+}  // namespace
