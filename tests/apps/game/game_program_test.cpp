@@ -61,6 +61,20 @@ TEST(GameProgram, ScriptedSavedKeysAreDumpedAndKeptForTheNextRun) {
   EXPECT_EQ(d["prefs"]["NamePlayer"], "Red");
 }
 
+// What ./run.sh plays without a display: the menu, the offline game, a walk and a jump.
+TEST(GameProgram, DemoScriptPlaysTheOfflineGameAndExitsZero) {
+  TempDir dir;
+  fs::path out = dir.path / "out.txt";
+  std::string cmd = std::string(GAME_BIN) + " --headless --data-dir " + dir.path.string() +
+                    " --script assets/scripts/demo.json >" + out.string() + " 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::stringstream text;
+  text << std::ifstream(out).rdbuf();
+  EXPECT_NE(text.str().find("scene \"Map\""), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("\"airborne\":true"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("Done"), std::string::npos);
+}
+
 TEST(GameProgram, MalformedScriptExitsNonZero) {
   TempDir dir;
   fs::path script = dir.path / "bad.json";
