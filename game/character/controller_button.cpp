@@ -42,11 +42,15 @@ void ControllerButton::Button_control(int id_button) {
 
 void ControllerButton::AttachHandlers(ElementsControlPhone& phone) {
   // Handlers hold a Ref: a HUD that outlives this entity (it sits on the camera rig) calls nothing.
+  // They also act only while this component is on: every player entity's copy starts here before
+  // the networked player switches the other players' copies off, and a tap on Medicine must not
+  // spend a kit for each player in view.
   engine::Ref<ControllerButton> self(this);
+  auto live = [](const engine::Ref<ControllerButton>& r) { return r && r->isActiveAndEnabled(); };
   auto bind = [&](engine::Button* b, void (ControllerButton::*fn)()) {
     if (!b) return;
-    b->onClick.AddListener([self, fn] {
-      if (self) (self.Get()->*fn)();
+    b->onClick.AddListener([self, fn, live] {
+      if (live(self)) (self.Get()->*fn)();
     });
   };
   bind(phone.ButtonJump.Get(), &ControllerButton::PressJump);
@@ -58,18 +62,18 @@ void ControllerButton::AttachHandlers(ElementsControlPhone& phone) {
   engine::GameObject* punch = phone.ButtonPunch.Get();
   if (!punch) return;
   if (auto* b = punch->GetComponent<engine::Button>()) {
-    b->onPointerDown.AddListener([self] {
-      if (self) self->OnPointerDown();
+    b->onPointerDown.AddListener([self, live] {
+      if (live(self)) self->OnPointerDown();
     });
     b->onPointerUp.AddListener([self] {
-      if (self) self->OnPointerUp();
+      if (self) self->OnPointerUp();  // a release always clears, so a hold never sticks
     });
     return;
   }
   auto* trigger = punch->GetComponent<engine::EventTrigger>();
   if (!trigger) trigger = punch->AddComponent<engine::EventTrigger>();
-  trigger->AddListener(engine::EventTrigger::Type::PointerDown, [self](const engine::PointerEvent& e) {
-    if (self) self->OnPointerDown(e);
+  trigger->AddListener(engine::EventTrigger::Type::PointerDown, [self, live](const engine::PointerEvent& e) {
+    if (live(self)) self->OnPointerDown(e);
   });
   trigger->AddListener(engine::EventTrigger::Type::PointerUp, [self](const engine::PointerEvent& e) {
     if (self) self->OnPointerUp(e);

@@ -96,6 +96,16 @@ TEST_F(Hud, PunchIsHeldFromPointerDownToPointerUpWherever) {
   EXPECT_FALSE(buttons->PunchKey);
 }
 
+TEST_F(Hud, OnlyTheEnabledCopyActsOnATap) {
+  // Another player's entity: its buttons start like ours, then the networked player turns them off.
+  auto* theirs = world.CreateObject("Player 2")->AddComponent<ControllerButton>();
+  world.Frame(0.02f);
+  theirs->SetEnabled(false);
+  Get("ButtonJump")->Press();
+  EXPECT_TRUE(buttons->JumpKey);
+  EXPECT_FALSE(theirs->JumpKey);
+}
+
 TEST_F(Hud, HandlersOfADestroyedPlayerDoNothing) {
   world.Destroy(buttons->gameObject());
   world.Frame(0.02f);
