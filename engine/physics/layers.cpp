@@ -17,9 +17,8 @@ constexpr std::array<std::string_view, kLayerCount> kNames = [] {
   n[layer::UI] = "UI";
   n[layer::Vehicle] = "Vehicle";
   n[layer::LocalPlayer] = "Player";
-  n[layer::Vehicle2] = "Vehicle2";
-  n[layer::RemotePlayer] = "RemotePlayer";
   n[layer::RemoteVehicle] = "RemoteVehicle";
+  n[layer::RemotePlayer] = "RemotePlayer";
   n[layer::Ragdoll] = "Ragdoll";
   return n;
 }();

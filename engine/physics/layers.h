@@ -15,12 +15,15 @@ inline constexpr int TransparentFX = 1;
 inline constexpr int IgnoreRaycast = 2;  // left out of the default query mask
 inline constexpr int Water = 4;
 inline constexpr int UI = 5;
-inline constexpr int Vehicle = 9;        // cars driven on this device
+inline constexpr int Vehicle = 9;        // cars driven on this device (the ones a player may enter)
 inline constexpr int LocalPlayer = 11;   // the body of this device's player
-inline constexpr int Vehicle2 = 12;      // a second vehicle layer (run-over check: 9 and 12)
+// Cars driven from other devices: the second vehicle layer, so the run-over check (layers 9 and
+// 12, mask 4608) sees the cars of other players, while the vehicle search (layer 9) and the money
+// boxes (9 and 11) see only this device's own.
+inline constexpr int RemoteVehicle = 12;
+inline constexpr int Vehicle2 = RemoteVehicle;
 inline constexpr int RemotePlayer = 13;  // players driven from other devices
-inline constexpr int RemoteVehicle = 14; // vehicles driven from other devices
-inline constexpr int Ragdoll = 15;       // limbs of a body while the animator drives it
+inline constexpr int Ragdoll = 15;       // limbs of a body (tagged with the body's tag)
 }  // namespace layer
 
 constexpr uint32_t LayerBit(int layer) {
