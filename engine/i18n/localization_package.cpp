@@ -1,6 +1,7 @@
 #include "engine/i18n/localization_package.h"
 
 #include <fstream>
+#include <iterator>
 
 #include <nlohmann/json.hpp>
 
@@ -31,17 +32,25 @@ bool LocalizationPackage::SetLanguage(std::string_view code) {
     log::Error("localisation: no table for \"" + std::string(code) + "\" (" + path + ")");
     return false;
   }
-  nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Table table;
+  if (!ParseTable(text, &table)) {
     log::Error("localisation: " + path + " is not a JSON object of key -> text");
     return false;
   }
-  std::map<std::string, std::string, std::less<>> table;
-  for (auto it = doc.begin(); it != doc.end(); ++it) {
-    if (it.value().is_string()) table[it.key()] = it.value().get<std::string>();
-  }
   table_ = std::move(table);
   language_ = std::string(code);
+  return true;
+}
+
+bool LocalizationPackage::ParseTable(std::string_view json, Table* table) {
+  nlohmann::json doc = nlohmann::json::parse(json.begin(), json.end(), nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) return false;
+  Table out;
+  for (auto it = doc.begin(); it != doc.end(); ++it) {
+    if (it.value().is_string()) out[it.key()] = it.value().get<std::string>();
+  }
+  *table = std::move(out);
   return true;
 }
 

@@ -28,6 +28,11 @@ class LocalizationPackage {
   // The one package of the program (the language is global to it).
   static LocalizationPackage& Instance();
 
+  // Reads one table's text: a JSON object of key -> text; entries whose value is not a text are
+  // skipped. False (and *table untouched) for anything that is not such an object.
+  using Table = std::map<std::string, std::string, std::less<>>;
+  static bool ParseTable(std::string_view json, Table* table);
+
  private:
   std::string folder_;
   std::string language_;
