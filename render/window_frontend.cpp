@@ -18,6 +18,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/ui_query.h"
+#include "engine/visual/desktop_controls.h"
 #include "engine/visual/render_settings.h"
 #include "render/draw_list.h"
 #include "render/key_names.h"
@@ -159,6 +160,7 @@ class SdlWindow final : public WindowFrontend {
 
   bool PollEvents(engine::World& world) override {
     engine::Input& in = world.input();
+    if (options_.desktopControls && !world.GetSystem<engine::DesktopControls>()) engine::DesktopControls::Install(world);
     UpdateSizes();
     in.SetScreenSize({float(drawW_), float(drawH_)});
     ApplyCursorLock(in.cursorLocked());

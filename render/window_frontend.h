@@ -23,6 +23,9 @@ struct WindowOptions {
   bool hidden = false;      // no visible window (tests, screenshots)
   bool sound = true;        // open an audio device if there is one
   bool resizable = true;
+  // Install engine::DesktopControls in the worlds it shows: keys and mouse drive the on-screen
+  // sticks and buttons.
+  bool desktopControls = true;
 };
 
 // Timings of the last Render, for tools that measure.
