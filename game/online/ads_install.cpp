@@ -5,6 +5,7 @@
 #include "engine/ads/ads.h"
 #include "engine/core/world.h"
 #include "engine/settings/settings.h"
+#include "game/online/ads_overlay.h"
 #include "game/online/mobile_ads_scr.h"
 
 namespace game {
@@ -29,6 +30,7 @@ MobileAdsScr* InstallAds(engine::World& world, const engine::Settings& s) {
   ads->appId_Baner = s.GetString("ads.appId_Baner", "");
   ads->appId_Interstitial = s.GetString("ads.appId_Interstitial", "");
   ads->test = s.GetBool("ads.test", false);
+  o->AddComponent<AdsOverlay>();
   return ads;
 }
 

@@ -119,3 +119,29 @@ TEST(MobileAds, FailedBannerAndInterstitialLoadsLogTheNetworksMessage) {
 
 }  // namespace
 }  // namespace game::test
+
+namespace game::test {
+namespace {
+
+TEST(AdsOverlay, AShownAdCoversTheScreenUntilItsCloseControlIsPressed) {
+  InterfaceWorld t({.showSeconds = 30});
+  UI_element* hud = t.LoadMap();
+  t.ads->RequestRewardBasedVideo();
+  t.ads->RequestBanner();
+  t.StepSeconds(0.2f);
+  EXPECT_TRUE(t.world.Find("ImageAdBanner"));
+  t.ads->ShowRewardBasedVideo();
+  t.Step();
+  EXPECT_TRUE(t.world.Find("PanelAdShown"));
+  EXPECT_FALSE(t.world.Find("ImageAdBanner"));  // the full-screen ad covers the banner
+  ASSERT_TRUE(t.events().Press("ButtonCloseAd"));
+  t.Step();
+  EXPECT_FALSE(t.world.Find("PanelAdShown"));
+  EXPECT_EQ(hud->successfullyShowAds, 1);  // left early: no reward, still watched
+  t.world.LoadSceneNow(0);                 // the overlay lives on with the wrapper
+  t.Step();
+  EXPECT_TRUE(t.world.Find("ImageAdBanner"));
+}
+
+}  // namespace
+}  // namespace game::test
