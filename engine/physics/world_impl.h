@@ -22,6 +22,7 @@ class btBroadphaseInterface;
 class btSequentialImpulseConstraintSolver;
 class btTriangleIndexVertexArray;
 class btActionInterface;
+class btTransform;
 
 namespace engine::physics {
 
@@ -149,6 +150,12 @@ struct PhysicsWorld::Impl {
   void ForgetPairs(uint32_t colliderSlot);
   void GatherTriggers();
 };
+
+// Shapes (shapes.cpp). A standalone mesh keeps its triangles; on a body it becomes its hull.
+bool ValidShape(const Shape& s, glm::vec3 scale, std::string& why);
+btCollisionShape* MakeShape(ColliderRec& r, bool onBody);
+void FreeShape(ColliderRec& r);
+btTransform ShapeOffset(const ColliderRec& r);  // the shape's frame inside its owner frame
 
 // For engine/vehicle: the Bullet side of a body, and actions tied to a body's life.
 btRigidBody* BulletBody(PhysicsWorld& world, BodyId id);
