@@ -25,15 +25,15 @@ Camera* Camera::Main(const World& world) {
   return o ? o->GetComponent<Camera>() : nullptr;
 }
 
+void Camera::OnEnable() {
+  static uint64_t counter = 0;
+  enabledOrder_ = ++counter;
+}
+
 Camera* ActiveCamera(const World& world) {
   Camera* best = nullptr;
-  bool bestMain = false;
   for (Camera* c : world.FindObjectsOfType<Camera>()) {
-    bool isMain = c->gameObject()->CompareTag("MainCamera");
-    if (!best || c->depth > best->depth || (c->depth == best->depth && isMain && !bestMain)) {
-      best = c;
-      bestMain = isMain;
-    }
+    if (!best || c->depth > best->depth || (c->depth == best->depth && c->enabledOrder() > best->enabledOrder())) best = c;
   }
   return best;
 }

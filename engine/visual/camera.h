@@ -2,9 +2,11 @@
 // Camera: a view into the world from its object's pose, looking along the object's +z.
 //
 // The window draws one camera per frame: the enabled camera with the highest `depth` on an active
-// object; between equal depths the one tagged "MainCamera" wins, then the older one. So switching
-// to an in-car or a shop camera is enabling it (with a higher depth) or moving the tag; switching
-// back is disabling it again. Field of view is vertical, in degrees.
+// object; between equal depths the one switched on last (enabled, or its object activated). So
+// switching to an in-car or a shop camera is switching it on; switching back is switching it off
+// (or the main camera on again). Field of view is vertical, in degrees.
+#include <cstdint>
+
 #include "engine/core/component.h"
 #include "engine/math/math.h"
 
@@ -27,6 +29,12 @@ class Camera : public Component {
 
   // The camera of the object tagged "MainCamera", or nullptr.
   static Camera* Main(const World& world);
+
+  void OnEnable() override;
+  uint64_t enabledOrder() const { return enabledOrder_; }
+
+ private:
+  uint64_t enabledOrder_ = 0;
 };
 
 // The camera the window draws this frame (rules above); nullptr when there is none.

@@ -15,19 +15,26 @@ Camera* AddCamera(World& w, const char* name, float depth, bool main) {
   return c;
 }
 
-TEST(ActiveCamera, HighestDepthWinsThenTheMainCamera) {
+TEST(ActiveCamera, HighestDepthWinsThenTheLastSwitchedOn) {
   World w;
   EXPECT_EQ(ActiveCamera(w), nullptr);
-  Camera* other = AddCamera(w, "Other", 0, false);
   Camera* main = AddCamera(w, "Main", 0, true);
-  EXPECT_EQ(ActiveCamera(w), main) << "equal depth: the tagged camera";
-  EXPECT_EQ(Camera::Main(w), main);
-  Camera* car = AddCamera(w, "InCar", 1, false);
-  EXPECT_EQ(ActiveCamera(w), car);
-  car->SetEnabled(false);
+  Camera* shop = AddCamera(w, "ShopCamera", 0, false);
+  shop->SetEnabled(false);
   EXPECT_EQ(ActiveCamera(w), main);
-  main->gameObject()->SetActive(false);
-  EXPECT_EQ(ActiveCamera(w), other);
+  EXPECT_EQ(Camera::Main(w), main);
+  shop->SetEnabled(true);  // the shop opens
+  EXPECT_EQ(ActiveCamera(w), shop);
+  shop->gameObject()->SetActive(false);  // and closes
+  EXPECT_EQ(ActiveCamera(w), main);
+  Camera* car = AddCamera(w, "InCar", 1, false);
+  shop->gameObject()->SetActive(true);
+  EXPECT_EQ(ActiveCamera(w), car) << "a higher depth wins whatever came later";
+  car->SetEnabled(false);
+  EXPECT_EQ(ActiveCamera(w), shop);
+  main->SetEnabled(false);
+  main->SetEnabled(true);
+  EXPECT_EQ(ActiveCamera(w), main);
 }
 
 TEST(Camera, LooksAlongItsForwardAxis) {
