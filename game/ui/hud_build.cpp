@@ -124,6 +124,9 @@ UI_element* BuildHud(engine::World& w, GameObject* rig) {
   engine::Joystick* rotStick = ui::CreateJoystick(w, "RotationJoystick", rotation);
   Place(rotStick->gameObject(), kBottomRight, Vec2(500, 420), Vec2(-150, -20));
   rotStick->gameObject()->GetComponent<engine::Image>()->color = engine::Color(1, 1, 1, 0.05f);
+  if (engine::Transform* knob = rotStick->gameObject()->transform().Find("Handle")) {
+    knob->gameObject()->GetComponent<engine::Image>()->color = engine::Color(1, 1, 1, 0.15f);
+  }
   hud->RotationJoystick = rotStick;
 
   // On-foot controls.
@@ -142,8 +145,9 @@ UI_element* BuildHud(engine::World& w, GameObject* rig) {
   Btn(w, "ButtonSelectWeapon", foot, "Weapon", kTopRight, Vec2(120, 60), Vec2(-150, 96));
   Btn(w, "ButtonVehicleUse", foot, "Car", kBottomRight, Vec2(90, 90), Vec2(-40, -170))->gameObject()->SetActive(false);
   Btn(w, "ButtonMedicine", foot, "+", kBottomRight, Vec2(70, 70), Vec2(-280, -30));
-  Img(w, "IconPVP", foot, kTopLeft, Vec2(40, 40), Vec2(150, 16))->raycastTarget = false;
-  Btn(w, "ButtonPunch", foot, "", kBottomRight, Vec2(130, 130), Vec2(-60, -180));
+  Img(w, "IconPVP", foot, kTopLeft, Vec2(40, 40), Vec2(150, 16), engine::Color(0.9f, 0.2f, 0.2f, 0.8f))
+      ->raycastTarget = false;
+  Btn(w, "ButtonPunch", foot, "Hit", kBottomRight, Vec2(130, 130), Vec2(-60, -180));
   hud->_ElementsControlPhone = PhoneControlsByName(foot);
 
   // Vehicle controls (shown by the vehicle switch).
@@ -173,18 +177,14 @@ UI_element* BuildHud(engine::World& w, GameObject* rig) {
   take->gameObject()->SetActive(false);
   hud->ButtonTakeMoney = take->gameObject();
 
-  // Shop.
+  // The top bar: shop, chat and pause; the exit button (bound by the network manager, which looks
+  // for it among the shown objects, so it stays on screen) is made after the respawn panel.
   engine::Button* shopButton = Btn(w, "ButtonShop", canvas, "Shop", kTopLeft, Vec2(100, 50), Vec2(90, 70));
   hud->ButtonShop = shopButton->gameObject();
-  GameObject* shop = ui::CreatePanel(w, "PanelShop", canvas);
-  engine::Image* shopBack = shop->AddComponent<engine::Image>();
-  shopBack->color = engine::Color(0.1f, 0.1f, 0.12f, 0.92f);
-  engine::Button* closeShop = Btn(w, "ButtonCloseShop", shop, "Close", kTopRight, Vec2(120, 50), Vec2(-20, 20));
-  shop->SetActive(false);
-  hud->PanelShop = shop;
+  engine::Button* chatButton = Btn(w, "ButtonChat", canvas, "Chat", kTopLeft, Vec2(100, 50), Vec2(200, 70));
+  engine::Button* pause = Btn(w, "ButtonPause", canvas, "II", kTop, Vec2(50, 50), Vec2(0, 30));
 
   // Chat: its panel holds the player list; the chat component fills the rest.
-  engine::Button* chatButton = Btn(w, "ButtonChat", canvas, "Chat", kTopLeft, Vec2(100, 50), Vec2(200, 70));
   GameObject* chat = ui::CreatePanel(w, "PanelChat", canvas);
   ui::Rect(chat)->Place(kTop, Vec2(700, 420), Vec2(0, 60), kTop);
   chat->AddComponent<engine::Image>()->color = engine::Color(0, 0, 0, 0.7f);
@@ -199,7 +199,15 @@ UI_element* BuildHud(engine::World& w, GameObject* rig) {
   hud->PanelPlayers = players;
   hud->textPlayerName = row->gameObject();
 
-  // Respawn panel: children 0 and 1 are the two options.
+  // Shop: over the controls while open (the shop fills it).
+  GameObject* shop = ui::CreatePanel(w, "PanelShop", canvas);
+  engine::Image* shopBack = shop->AddComponent<engine::Image>();
+  shopBack->color = engine::Color(0.1f, 0.1f, 0.12f, 0.92f);
+  engine::Button* closeShop = Btn(w, "ButtonCloseShop", shop, "Close", kTopRight, Vec2(120, 50), Vec2(-20, 20));
+  shop->SetActive(false);
+  hud->PanelShop = shop;
+
+  // Respawn panel: children 0 and 1 are the two options. Only the exit stays usable above it.
   GameObject* resp = ui::CreatePanel(w, "PanelPlayerRespawn", canvas);
   resp->AddComponent<engine::Image>()->color = engine::Color(0, 0, 0, 0.6f);
   engine::Button* forAds = Btn(w, "ButtonRespForAds", resp, "", kCenter, Vec2(320, 60), Vec2(-180, 20));
@@ -210,12 +218,11 @@ UI_element* BuildHud(engine::World& w, GameObject* rig) {
   hud->TextTimeResp->alignment = engine::Text::Align::MiddleCenter;
   resp->SetActive(false);
   hud->PanelPlayerRespawn = resp;
-
-  // Leaving the game (the network manager binds ButtonExit; it looks for it among the shown
-  // objects, so it stays on screen) and the pause panel, whose opening also ends the banner.
+  // The exit button goes above the respawn panel, so a dead player can still leave.
   engine::Button* exitButton = Btn(w, "ButtonExit", canvas, "", kTopRight, Vec2(150, 40), Vec2(-20, 200));
   hud->ButtonExit = exitButton;
-  engine::Button* pause = Btn(w, "ButtonPause", canvas, "II", kTop, Vec2(50, 50), Vec2(0, 30));
+
+  // Pause: resume; opening it also ends the banner.
   GameObject* pausePanel = ui::CreatePanel(w, "PanelPause", canvas);
   pausePanel->AddComponent<engine::Image>()->color = engine::Color(0, 0, 0, 0.6f);
   engine::Button* resume = Btn(w, "ButtonResume", pausePanel, "", kCenter, Vec2(260, 60), Vec2(0));
