@@ -19,6 +19,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_query.h"
+#include "render/sprite_textures.h"
 
 namespace render {
 
@@ -82,6 +83,7 @@ struct Piece {
 struct Line {
   std::vector<Piece> pieces;
   float width = 0, height = 0;
+  float trailing = 0;  // width of the spaces that end the line: not counted when aligning
 };
 
 void PaintText(const Text& t, const Rect& r, float scale, const UiFonts& fonts, ImDrawList* dl, float alpha) {
@@ -116,6 +118,8 @@ void PaintText(const Text& t, const Rect& r, float scale, const UiFonts& fonts, 
       }
       line->pieces.push_back({word, color, font, size, line->width, w});
       line->width += w;
+      size_t spaces = word.size() - std::min(word.size(), word.find_last_not_of(' ') + 1);
+      line->trailing = spaces ? font->CalcTextSizeA(size, 1e9f, 0, word.c_str() + word.size() - spaces).x : 0;
       line->height = std::max(line->height, size);
       i = j;
     }
@@ -130,7 +134,8 @@ void PaintText(const Text& t, const Rect& r, float scale, const UiFonts& fonts, 
   int col = align % 3, row = align / 3;
   float y = r.y + (row == 0 ? 0 : row == 1 ? (r.height - total) * 0.5f : r.height - total);
   for (const Line& l : lines) {
-    float x = r.x + (col == 0 ? 0 : col == 1 ? (r.width - l.width) * 0.5f : r.width - l.width);
+    float lw = l.width - l.trailing;
+    float x = r.x + (col == 0 ? 0 : col == 1 ? (r.width - lw) * 0.5f : r.width - lw);
     for (const Piece& p : l.pieces) {
       dl->AddText(p.font, p.size, ImVec2(std::round(x + p.x), std::round(y + (l.height - p.size))),
                   p.color, p.text.c_str());
@@ -192,12 +197,40 @@ std::string SpriteLabel(const Image& img) {
   return n;
 }
 
-void PaintImage(const Image& img, const Rect& r, ImDrawList* dl, float alpha) {
+// A picture from a file, tinted; Filled images show the filled part of it (radial fills fall back
+// to the plain shape). False when the sprite has no picture.
+bool PaintPicture(const Image& img, const SpriteTexture& tex, const Rect& r, ImU32 color, ImDrawList* dl) {
+  if (!tex.id) return false;
+  ImVec2 a(r.x, r.y), b(r.x + r.width, r.y + r.height), uv0(0, 0), uv1(1, 1);
+  if (img.preserveAspect && tex.width > 0 && tex.height > 0) {
+    float k = std::min(r.width / float(tex.width), r.height / float(tex.height));
+    float w = float(tex.width) * k, h = float(tex.height) * k;
+    a = ImVec2(r.x + (r.width - w) * 0.5f, r.y + (r.height - h) * 0.5f);
+    b = ImVec2(a.x + w, a.y + h);
+  }
+  if (img.type == Image::Type::Filled) {
+    float f = img.fillAmount();
+    if (img.fillMethod == Image::FillMethod::Horizontal) {
+      if (img.fillOrigin == 1) { a.x = b.x - (b.x - a.x) * f; uv0.x = 1 - f; }
+      else { b.x = a.x + (b.x - a.x) * f; uv1.x = f; }
+    } else if (img.fillMethod == Image::FillMethod::Vertical) {
+      if (img.fillOrigin == 1) { b.y = a.y + (b.y - a.y) * f; uv1.y = f; }
+      else { a.y = b.y - (b.y - a.y) * f; uv0.y = 1 - f; }
+    } else {
+      return false;
+    }
+  }
+  dl->AddImage(ImTextureID(intptr_t(tex.id)), a, b, uv0, uv1, color);
+  return true;
+}
+
+void PaintImage(const Image& img, const Rect& r, ImDrawList* dl, float alpha, SpriteTextures* sprites) {
   Color c = img.drawColor();
   bool pressed = false;
   if (auto* sel = img.gameObject()->GetComponent<Selectable>()) pressed = sel->pressed() && sel->IsInteractable();
   if (pressed) c = Color(c.r * 0.75f, c.g * 0.75f, c.b * 0.75f, c.a);
   ImU32 color = Col(c, alpha);
+  if (sprites && !img.sprite.empty() && PaintPicture(img, sprites->Get(img.sprite.name), r, color, dl)) return;
   bool round = RoundSprite(img);
   if (img.type == Image::Type::Filled) {
     PaintFill(img, r, color, round, dl);
@@ -365,7 +398,7 @@ void UiPainter::Paint(const World& world, const DrawList& scene, ImDrawList* dl,
     if (auto* t = dynamic_cast<Text*>(g)) {
       PaintText(*t, r, scale, fonts_, dl, 1);
     } else if (auto* img = dynamic_cast<Image*>(g)) {
-      PaintImage(*img, r, dl, 1);
+      PaintImage(*img, r, dl, 1, sprites_);
     }
     PaintControl(g->gameObject(), r, scale, dl, g->drawColor().a);
     if (clip) dl->PopClipRect();

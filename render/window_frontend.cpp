@@ -25,6 +25,7 @@
 #include "render/png_writer.h"
 #include "render/scene_renderer.h"
 #include "render/sound_output.h"
+#include "render/sprite_textures.h"
 #include "render/ui_painter.h"
 
 namespace render {
@@ -90,6 +91,8 @@ class SdlWindow final : public WindowFrontend {
     if (gl_) {
       SDL_GL_MakeCurrent(window_, gl_);
       scene_.reset();
+      painter_.reset();
+      sprites_.reset();
       if (imgui_) {
         ImGui::SetCurrentContext(imgui_);
         ImGui_ImplOpenGL3_Shutdown();
@@ -148,7 +151,8 @@ class SdlWindow final : public WindowFrontend {
     fonts.regular = LoadFont(io, kFontPaths, std::size(kFontPaths));
     fonts.bold = LoadFont(io, kBoldFontPaths, std::size(kBoldFontPaths));
     if (!fonts.regular) fonts.regular = io.Fonts->AddFontDefault();
-    painter_ = std::make_unique<UiPainter>(fonts);
+    sprites_ = std::make_unique<SpriteTextures>();
+    painter_ = std::make_unique<UiPainter>(fonts, sprites_.get());
     if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
       engine::log::Warning("window: the UI renderer did not start");
       return false;
@@ -396,6 +400,7 @@ class SdlWindow final : public WindowFrontend {
   ImGuiContext* imgui_ = nullptr;
   bool videoUp_ = false;
   std::unique_ptr<SceneRenderer> scene_;
+  std::unique_ptr<SpriteTextures> sprites_;
   std::unique_ptr<UiPainter> painter_;
   std::shared_ptr<SoundOutput> sound_;
   const engine::World* audioWorld_ = nullptr;

@@ -301,3 +301,28 @@ TEST_F(GlTest, WorldSpaceCanvasesAreDrawnInTheScene) {
 }
 
 }  // namespace
+
+#include <stb_image_write.h>
+
+#include "render/sprite_textures.h"
+
+namespace {
+
+TEST_F(GlTest, SpritePicturesLoadFromTheAssetsFolderOnly) {
+  namespace fs = std::filesystem;
+  fs::path root = fs::path(RENDER_TEST_OUT) / "sprite_root";
+  fs::create_directories(root / "assets" / "sprites");
+  std::vector<unsigned char> red(4 * 4 * 4, 0);
+  for (size_t i = 0; i < red.size(); i += 4) red[i] = red[i + 3] = 255;
+  ASSERT_TRUE(stbi_write_png((root / "assets" / "sprites" / "TestRed.png").string().c_str(), 4, 4, 4, red.data(), 16));
+
+  render::SpriteTextures sprites({root});
+  const render::SpriteTexture& t = sprites.Get("Sprites/TestRed");
+  EXPECT_NE(t.id, 0u);
+  EXPECT_EQ(t.width, 4);
+  EXPECT_EQ(sprites.Get("Sprites/NoSuchPicture").id, 0u);
+  EXPECT_EQ(sprites.Get("../../../etc/passwd").id, 0u);
+  EXPECT_EQ(sprites.Get("/etc/passwd").id, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+#include "render/sprite_textures.h"
+
+#include <epoxy/gl.h>
+#include <stb_image.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "engine/core/log.h"
+
+namespace render {
+
+namespace {
+
+bool SafeName(const std::string& name) {
+  if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos) return false;
+  for (const auto& part : std::filesystem::path(name)) {
+    if (part == "..") return false;
+  }
+  return true;
+}
+
+std::vector<std::filesystem::path> Candidates(const std::vector<std::filesystem::path>& roots, const std::string& name) {
+  namespace fs = std::filesystem;
+  std::string leaf = fs::path(name).filename().string();
+  std::vector<fs::path> out;
+  for (const fs::path& r : roots) {
+    out.push_back(r / "assets" / (name + ".png"));
+    out.push_back(r / "assets" / "sprites" / (leaf + ".png"));
+  }
+  return out;
+}
+
+}  // namespace
+
+SpriteTextures::SpriteTextures() {
+  std::error_code ec;
+  roots_.push_back(std::filesystem::current_path(ec));
+#ifdef GAME_SOURCE_DIR
+  roots_.push_back(GAME_SOURCE_DIR);
+#endif
+}
+
+SpriteTextures::~SpriteTextures() {
+  for (auto& [name, t] : cache_) {
+    if (t.id) glDeleteTextures(1, &t.id);
+  }
+}
+
+const SpriteTexture& SpriteTextures::Get(const std::string& name) {
+  auto it = cache_.find(name);
+  if (it != cache_.end()) return it->second;
+  SpriteTexture t;
+  if (SafeName(name)) {
+    std::error_code ec;
+    for (const auto& path : Candidates(roots_, name)) {
+      if (!std::filesystem::exists(path, ec)) continue;
+      int w = 0, h = 0, n = 0;
+      unsigned char* data = stbi_load(path.string().c_str(), &w, &h, &n, 4);
+      if (!data) {
+        engine::log::Warning("sprite: " + path.string() + " is not a readable picture");
+        continue;
+      }
+      glGenTextures(1, &t.id);
+      glBindTexture(GL_TEXTURE_2D, t.id);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
+      stbi_image_free(data);
+      t.width = w;
+      t.height = h;
+      break;
+    }
+  }
+  return cache_.emplace(name, t).first->second;
+}
+
+}  // namespace render

@@ -1,0 +1,36 @@
+#pragma once
+// SpriteTextures: pictures for UI sprites, loaded once by name from PNG files and kept as GL
+// textures for the life of the window. A sprite "Sprites/IconPistol" is looked for as
+// assets/Sprites/IconPistol.png, then assets/sprites/IconPistol.png, under the working directory
+// and then the source tree. Names with ".." or an absolute path are refused (a sprite name never
+// leaves the assets folder). A miss is remembered, so a missing file costs one look.
+// Needs the window's GL context current.
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace render {
+
+struct SpriteTexture {
+  unsigned id = 0;  // GL texture; 0 when there is no picture
+  int width = 0, height = 0;
+};
+
+class SpriteTextures {
+ public:
+  // Search roots, in order; by default the working directory, then the source tree.
+  SpriteTextures();
+  explicit SpriteTextures(std::vector<std::filesystem::path> roots) : roots_(std::move(roots)) {}
+  ~SpriteTextures();
+  SpriteTextures(const SpriteTextures&) = delete;
+  SpriteTextures& operator=(const SpriteTextures&) = delete;
+
+  const SpriteTexture& Get(const std::string& name);
+
+ private:
+  std::vector<std::filesystem::path> roots_;
+  std::map<std::string, SpriteTexture> cache_;
+};
+
+}  // namespace render
