@@ -67,8 +67,11 @@ void CameraBehaviour::LateUpdate() {
   if (!_PlayerController) {
     _PlayerController = PointCam->transform().root()->gameObject()->GetComponent<PlayerController>();
   }
-  // The HUD may be built after the rig; keep looking until the controls are there.
-  if (!RotationJoystick || !ButtonGas) FindControls();
+  // The HUD may be built after the rig: look again, once a second, until the controls are there.
+  if ((!RotationJoystick || !ButtonGas) && world().time().time >= nextControlSearch_) {
+    FindControls();
+    nextControlSearch_ = world().time().time + 1.0;
+  }
   const float dt = world().time().deltaTime;
 
   PlayerController* pc = _PlayerController.Get();

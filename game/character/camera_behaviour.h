@@ -78,6 +78,7 @@ class CameraBehaviour : public engine::Component {
 
  private:
   void FindControls();
+  double nextControlSearch_ = 0;
 };
 
 // The CameraBehaviour of the main camera's rig, or nullptr.
