@@ -137,6 +137,9 @@ class SyncPlayer : public engine::net::NetworkBehaviour, public PlayerNet {
   static inline std::function<void(SyncPlayer&)> HudHandOver;
   // syncPos as received: the checks and the store of SyncPositionValues, then the smooth queue.
   void SyncPositionReceived(const engine::Vec3& latestPos);
+  // Its last step: a smooth view queues the position with a speed sample; a snapped one empties
+  // its queue.
+  void QueuePosition(const engine::Vec3& latestPos);
   // The body colour the server picked (0..3), -1 elsewhere.
   int bodyColour = -1;
 

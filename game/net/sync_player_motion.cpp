@@ -85,6 +85,10 @@ void SyncPlayer::SyncPositionReceived(const engine::Vec3& latestPos) {
     return;
   }
   SyncPositionValues(latestPos);
+  QueuePosition(latestPos);
+}
+
+void SyncPlayer::QueuePosition(const engine::Vec3& latestPos) {
   if (useHistorycallLerping) {
     float sample = engine::Distance(transform().position(), latestPos);
     if (!syncPosSpeed.empty()) sample = (sample + syncPosSpeed.back()) / 2;

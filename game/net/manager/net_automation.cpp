@@ -14,6 +14,7 @@
 #include "game/foundation/weapon_parameters.h"
 #include "game/net/chat_game.h"
 #include "game/net/manager/network_menager.h"
+#include "game/net/manager/server_meter.h"
 #include "game/net/sync_player.h"
 #include "game/net/sync_player_hp.h"
 #include "game/net/sync_player_ids.h"
@@ -179,6 +180,7 @@ void InstallNetAutomation(engine::App& app) {
   app.script().RegisterAction("net", [](engine::World& w, const json& step) { return RunNetStep(w, step); });
   app.dumper().AddSection("players", DumpPlayers);
   app.dumper().AddSection("chat", DumpChat);
+  InstallServerMeter(app);
 }
 
 }  // namespace game

@@ -1,0 +1,176 @@
+// server_load: starts a dedicated server and N headless clients that walk about and shoot for a
+// bounded time, then reports the server's CPU per frame (median, 99th percentile), its memory
+// and the bytes per second it sent to each client. Everything runs on 127.0.0.1.
+//
+//   server_load [--clients 50] [--seconds 60] [--warmup 6] [--game PATH]
+//
+// The server measures itself (its "server" dump section: main-thread CPU between frame starts);
+// the window starts once every client had time to join.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+int FreeUdpPort() {
+  int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int port = 0;
+  if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+    socklen_t len = sizeof a;
+    if (::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0) port = ntohs(a.sin_port);
+  }
+  ::close(s);
+  return port;
+}
+
+pid_t Spawn(const std::string& cmd) {
+  std::string full = "exec " + cmd;
+  const char* argv[] = {"/bin/sh", "-c", full.c_str(), nullptr};
+  pid_t pid = -1;
+  if (::posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return -1;
+  return pid;
+}
+
+// A bot's script: a new walking direction every 2 s, a shot effect every 0.5 s, a shot at
+// another bot every second, a respawn request every 5 s (so the dead get up again).
+json BotScript(int index, int clients, double endAt, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> dir(-1, 1);
+  std::uniform_int_distribution<int> other(0, clients - 1);
+  json steps = json::array();
+  for (double t = 2; t < endAt; t += 0.5) {
+    if (std::fmod(t, 2.0) < 0.25) {
+      steps.push_back({{"at", t}, {"joystick", "MoveJoystick"}, {"x", dir(rng)}, {"y", dir(rng)}});
+    }
+    steps.push_back({{"at", t + 0.01}, {"net", "shotfx"}});
+    if (std::fmod(t, 1.0) < 0.25) {
+      int o = other(rng);
+      if (o == index) o = (o + 1) % clients;
+      steps.push_back({{"at", t + 0.02}, {"net", "shoot"}, {"target", "Bot" + std::to_string(o)}, {"amount", 5}});
+    }
+    if (std::fmod(t, 5.0) < 0.25) steps.push_back({{"at", t + 0.03}, {"net", "respawn"}});
+  }
+  steps.push_back({{"at", endAt}, {"quit", true}});
+  return {{"seed", seed}, {"steps", steps}};
+}
+
+json ReadJson(const fs::path& p) {
+  std::ifstream in(p);
+  if (!in) return nullptr;
+  return json::parse(in, nullptr, false);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int clients = 50;
+  double seconds = 60, warmup = 6;
+  std::string game = GAME_BIN;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::string a = argv[i];
+    if (a == "--clients") clients = std::max(1, std::atoi(argv[i + 1]));
+    else if (a == "--seconds") seconds = std::max(1.0, std::atof(argv[i + 1]));
+    else if (a == "--warmup") warmup = std::max(1.0, std::atof(argv[i + 1]));
+    else if (a == "--game") game = argv[i + 1];
+    else {
+      std::fprintf(stderr, "usage: server_load [--clients N] [--seconds S] [--warmup W] [--game PATH]\n");
+      return 2;
+    }
+  }
+  fs::path dir = fs::temp_directory_path() / ("server-load-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const int port = FreeUdpPort();
+  std::ofstream(dir / "config.json") << R"({"server": {"bindAddress": "127.0.0.1"}})";
+  const double end = warmup + seconds;
+
+  json serverScript = {{"steps",
+                        {{{"at", warmup}, {"meter", "reset"}},
+                         {{"at", warmup + 0.001}, {"dump", (dir / "start.json").string()}},
+                         {{"at", end}, {"dump", (dir / "end.json").string()}},
+                         {{"at", end + 0.5}, {"quit", true}}}}};
+  std::ofstream(dir / "server.script.json") << serverScript.dump();
+  auto base = [&](const std::string& label) {
+    fs::create_directories(dir / ("data-" + label));
+    return game + " --headless --config " + (dir / "config.json").string() + " --data-dir " +
+           (dir / ("data-" + label)).string() + " --script " + (dir / (label + ".script.json")).string();
+  };
+  std::vector<pid_t> pids;
+  pids.push_back(Spawn(base("server") + " --server --port " + std::to_string(port) + " --max-seconds " +
+                       std::to_string(end + 3) + " >" + (dir / "server.log").string() + " 2>&1"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (int i = 0; i < clients; ++i) {
+    std::string label = "Bot" + std::to_string(i);
+    // Client clocks start later than the server's: their script ends when the server's does.
+    std::ofstream(dir / (label + ".script.json")) << BotScript(i, clients, end + 30, 1000 + i).dump();
+    pids.push_back(Spawn(base(label) + " --realtime --max-seconds " + std::to_string(end + 32) +
+                         " --connect 127.0.0.1:" + std::to_string(port) + " --name " + label + " >" +
+                         (dir / (label + ".log")).string() + " 2>&1"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  // The server ends the run (its clock decides the window); then the clients are told to stop.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(end + 20);
+  int st0 = 0;
+  while (::waitpid(pids[0], &st0, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  for (size_t i = 1; i < pids.size(); ++i) ::kill(pids[i], SIGTERM);
+  deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (pid_t p : pids) {
+    int st = 0;
+    while (::waitpid(p, &st, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        ::kill(p, SIGKILL);
+        ::waitpid(p, &st, 0);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  json start = ReadJson(dir / "start.json"), stop = ReadJson(dir / "end.json");
+  if (!start.is_object() || !stop.is_object()) {
+    std::fprintf(stderr, "the server wrote no dumps; see %s\n", dir.string().c_str());
+    return 1;
+  }
+  const json& s = stop["server"];
+  const double window = stop["time"].get<double>() - start["time"].get<double>();
+  const double bytes = s["wireBytesSent"].get<double>() - start["server"]["wireBytesSent"].get<double>();
+  const size_t players = stop["players"].size();
+  const double meanPlayers = (static_cast<double>(start["players"].size()) + static_cast<double>(players)) / 2;
+  const double perClient = meanPlayers > 0 ? bytes / window / meanPlayers : 0;
+  const double share = s["cpuMsTotal"].get<double>() / (window * 1000.0);
+  std::printf("clients started          %d (players on the server: %zu at the start, %zu at the end)\n", clients,
+              start["players"].size(), players);
+  std::printf("window                   %.1f s, %d frames\n", window, s["frames"].get<int>());
+  std::printf("server CPU per frame     median %.3f ms, p99 %.3f ms, max %.3f ms\n", s["cpuMsMedian"].get<double>(),
+              s["cpuMsP99"].get<double>(), s["cpuMsMax"].get<double>());
+  std::printf("server CPU share         %.2f %% of one core\n", share * 100);
+  std::printf("server resident memory   %.1f MB\n", s["residentKB"].get<double>() / 1024.0);
+  std::printf("sent to each client      %.0f B/s (%.2f KB/s)\n", perClient, perClient / 1024.0);
+  std::error_code ec;
+  if (!std::getenv("KEEP_SERVER_LOAD")) fs::remove_all(dir, ec);
+  return 0;
+}
