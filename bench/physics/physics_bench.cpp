@@ -160,6 +160,30 @@ void BM_CityRaycast(benchmark::State& state) {
 }
 BENCHMARK(BM_CityRaycast);
 
+// The same rays straight on the Bullet world, without the scene's hit record.
+void BM_CityRaycastWorldOnly(benchmark::State& state) {
+  World w;
+  BuildCity(w);
+  physics::PhysicsWorld& pw = PhysicsSystem::Of(w).physics();
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> u(-1, 1);
+  std::vector<std::pair<Vec3, Vec3>> rays(4096);
+  for (size_t i = 0; i < rays.size(); ++i) {
+    Vec3 o(u(rng) * 140, 1.5f, u(rng) * 120);
+    Vec3 d = i % 2 ? glm::normalize(Vec3(u(rng), u(rng) * 0.1f, u(rng) + 0.001f)) : Vec3(0, -1, 0);
+    if (i % 2 == 0) o.y = 50;
+    rays[i] = {o, d};
+  }
+  size_t i = 0, hits = 0;
+  for (auto _ : state) {
+    auto& r = rays[i++ & 4095];
+    hits += pw.Raycast(r.first, r.second, r.second.y < 0 ? 60 : 50).has_value();
+  }
+  benchmark::DoNotOptimize(hits);
+  state.SetItemsProcessed(int64_t(state.iterations()));
+}
+BENCHMARK(BM_CityRaycastWorldOnly);
+
 void BM_CityOverlapSphere(benchmark::State& state) {
   World w;
   BuildCity(w);
