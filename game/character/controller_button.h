@@ -13,9 +13,13 @@
 //   pointer is released.
 // - up_select_weapon asks for the weapon pictures to be refreshed; the weapon change sets it, the
 //   next Update refreshes the HUD's weapon icon and the punch button picture and clears it.
-// - Start finds the HUD on the camera rig (the main camera's root) and attaches the handlers to
-//   its phone controls; with no HUD the flags can still be driven through Button_control and the
-//   pointer handlers (tests, scripts).
+// - Start finds the HUD's phone controls by name under the camera rig (the main camera's root,
+//   see elements_control_phone.h) and attaches the handlers; a handler acts only while this
+//   component is enabled (the copies on other players' entities are switched off), except that a
+//   pointer up always clears PunchKey. With no HUD the flags can still be driven through
+//   Button_control and the pointer handlers (tests, scripts).
+// - The pictures come from the HUD's "ImageIconWeapon" and "ButtonPunch" images and the sprites
+//   "Sprites/SpriteButtonHitWeapon", "Sprites/SpriteButtonHitHant", "Sprites/SpriteIconWeaponHant".
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/ui/pointer.h"
