@@ -326,3 +326,39 @@ TEST_F(GlTest, SpritePicturesLoadFromTheAssetsFolderOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+void PushFinger(Uint32 type, float x, float y) {
+  SDL_Event e{};
+  e.type = type;
+  e.tfinger.touchId = 1;
+  e.tfinger.fingerId = 7;
+  e.tfinger.x = x;
+  e.tfinger.y = y;
+  SDL_PushEvent(&e);
+}
+
+TEST_F(GlTest, TouchesComeWithTheirPhasesInPixels) {
+  World world;
+  PushFinger(SDL_FINGERDOWN, 0.25f, 0.5f);
+  window_->PollEvents(world);
+  ASSERT_EQ(world.input().touches().size(), 1u);
+  EXPECT_EQ(world.input().touches()[0].phase, Touch::Phase::Began);
+  EXPECT_EQ(world.input().touches()[0].position, Vec2(160, 180));
+  window_->PollEvents(world);
+  ASSERT_EQ(world.input().touches().size(), 1u);
+  EXPECT_EQ(world.input().touches()[0].phase, Touch::Phase::Stationary);
+  PushFinger(SDL_FINGERMOTION, 0.5f, 0.5f);
+  window_->PollEvents(world);
+  EXPECT_EQ(world.input().touches()[0].phase, Touch::Phase::Moved);
+  PushFinger(SDL_FINGERUP, 0.5f, 0.5f);
+  window_->PollEvents(world);
+  ASSERT_EQ(world.input().touches().size(), 1u);
+  EXPECT_EQ(world.input().touches()[0].phase, Touch::Phase::Ended);
+  window_->PollEvents(world);
+  EXPECT_TRUE(world.input().touches().empty());
+  EXPECT_FALSE(world.input().GetKey("Mouse0")) << "a finger is not also the mouse";
+}
+
+}  // namespace
