@@ -5,9 +5,12 @@
 //
 // Frames are drawn into an offscreen framebuffer and then copied to the window, so a screenshot is
 // exactly the last drawn frame (UI included) and a hidden window (tests) draws the same pixels.
-// Touches, the mouse and keys are reported as they come; key names follow engine/visual's
-// KeyBindings. The cursor is locked (relative mouse, hidden) while input.cursorLocked() is set by
-// the game.
+// PollEvents does not begin the input frame (the App calls Input::BeginFrame first); it adds what
+// happened since the last call: keys by position under engine names (key_names.h), the pointer in
+// drawable pixels, touches with their phases, typed text to the focused input field, the wheel to
+// the scroll area under the pointer. The cursor is locked (relative mouse, hidden) while the game
+// sets input.cursorLocked(). The window also installs engine::DesktopControls in the world.
+// Not thread-safe: main thread only, like the world.
 #include <memory>
 #include <string>
 
