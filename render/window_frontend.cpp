@@ -164,7 +164,9 @@ class SdlWindow final : public WindowFrontend {
 
   bool PollEvents(engine::World& world) override {
     engine::Input& in = world.input();
-    if (options_.desktopControls && !world.GetSystem<engine::DesktopControls>()) engine::DesktopControls::Install(world);
+    if (options_.desktopControls && !world.GetSystem<engine::DesktopControls>()) {
+      engine::DesktopControls::Install(world).bindings = options_.keys;
+    }
     UpdateSizes();
     in.SetScreenSize({float(drawW_), float(drawH_)});
     ApplyCursorLock(in.cursorLocked());

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "engine/app/frontend.h"
+#include "engine/visual/key_bindings.h"
 
 namespace render {
 
@@ -27,8 +28,9 @@ struct WindowOptions {
   bool sound = true;        // open an audio device if there is one
   bool resizable = true;
   // Install engine::DesktopControls in the worlds it shows: keys and mouse drive the on-screen
-  // sticks and buttons.
+  // sticks and buttons, with these keys (fill them from the settings: keys.ApplySettings(s)).
   bool desktopControls = true;
+  engine::KeyBindings keys;
 };
 
 // Timings of the last Render, for tools that measure.
