@@ -362,3 +362,31 @@ TEST_F(GlTest, TouchesComeWithTheirPhasesInPixels) {
 }
 
 }  // namespace
+
+#include "engine/ui/joystick.h"
+
+namespace {
+
+// From the keyboard to the on-screen stick, the way a player on a desktop moves.
+TEST_F(GlTest, TheWKeyPushesTheMovementStick) {
+  World world;
+  EventSystem::Install(world);
+  render::demo::BuildHud(world);
+  auto* stick = FindUiObject<Joystick>(world, "MoveJoystick");
+  ASSERT_NE(stick, nullptr);
+  world.input().BeginFrame();
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_W);
+  window_->PollEvents(world);
+  world.Frame(1.0f / 30);
+  EXPECT_GT(stick->direction().y, 0.9f);
+  Picture pushed = Shoot(world, "stick_pushed.png");
+  world.input().BeginFrame();
+  PushKey(SDL_KEYUP, SDL_SCANCODE_W);
+  window_->PollEvents(world);
+  world.Frame(1.0f / 30);
+  EXPECT_EQ(stick->direction(), Vec2(0));
+  Picture released = Shoot(world, "stick_released.png");
+  EXPECT_GT(Differs(pushed, released), 0.001) << "the knob moved on screen";
+}
+
+}  // namespace
