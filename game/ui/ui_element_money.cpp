@@ -90,6 +90,7 @@ void UI_element::FreeMoney() {
     timeAddFreeMoney -= world().time().deltaTime;
     if (TimeFreeMoney) TimeFreeMoney->SetFillAmount(1 - timeAddFreeMoney / kFreeMoneyPeriod);
   }
+  if (!ButtonTakeMoney) return;  // a scene without the gift's button has no gift
   if (timeAddFreeMoney <= 0 && !Shown(ButtonTakeMoney)) {
     successfullyShowAds = 0;
     if (noAds == 0) {
