@@ -126,12 +126,30 @@ bool GameSession::WaitAll(double timeoutSeconds) {
   }
 }
 
+bool GameSession::Wait(pid_t pid, double timeoutSeconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+  while (!exitCodes_.count(pid)) {
+    int st = 0;
+    if (::waitpid(pid, &st, WNOHANG) == pid) {
+      exitCodes_[pid] = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+      break;
+    }
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
 void GameSession::Kill(pid_t pid) {
   if (exitCodes_.count(pid)) return;
   ::kill(pid, SIGKILL);  // the shell execs the game, so this is the game itself
   int st = 0;
   ::waitpid(pid, &st, 0);
   exitCodes_[pid] = 128 + SIGKILL;
+}
+
+void GameSession::Signal(pid_t pid, int sig) {
+  if (!exitCodes_.count(pid)) ::kill(pid, sig);
 }
 
 int GameSession::ExitCode(pid_t pid) const {

@@ -47,8 +47,11 @@ class GameSession {
 
   // Waits until every started process has ended (false when the deadline passed first).
   bool WaitAll(double timeoutSeconds);
+  // Waits until this one process has ended.
+  bool Wait(pid_t pid, double timeoutSeconds);
   // Ends one process at once, as a crash or a pulled cable would.
   void Kill(pid_t pid);
+  void Signal(pid_t pid, int sig);  // e.g. SIGTERM, to see the process end by itself
   int ExitCode(pid_t pid) const;
 
   json Dump(const std::string& name) const;  // null when the dump was not written

@@ -3,6 +3,8 @@
 // would) and every process writes state dumps that the tests read afterwards.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <thread>
 
@@ -241,6 +243,20 @@ TEST(DedicatedServer, ASecondServerOnATakenPortExitsWithCode3) {
   EXPECT_NE(other.Log(second).find("cannot listen"), std::string::npos);
   ASSERT_TRUE(s.WaitAll(10));
   EXPECT_EQ(s.ExitCode(first), 0);
+}
+
+TEST(DedicatedServer, StopsCleanlyOnSigintAndSigterm) {
+  for (int sig : {SIGINT, SIGTERM}) {
+    GameSession s;
+    pid_t server = s.StartServer(30);
+    pid_t red = s.StartClient("Red", {s.DumpStep(2.5, "red-joined")}, 3);
+    ASSERT_TRUE(s.Wait(red, 15));
+    ASSERT_TRUE(s.Dump("red-joined").is_object());
+    s.Signal(server, sig);
+    ASSERT_TRUE(s.WaitAll(10)) << "signal " << sig;
+    EXPECT_EQ(s.ExitCode(server), 0) << s.Log(server);
+    EXPECT_NE(s.Log(server).find("player connected"), std::string::npos);
+  }
 }
 
 }  // namespace
