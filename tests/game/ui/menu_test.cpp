@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/i18n/localization_package.h"
+#include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/ui_query.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "game/ui/interface_dump.h"
@@ -121,6 +123,37 @@ TEST(Menu, TheMenuInterstitialLoadsOnAndroidAndShowsUnlessAdsAreOff) {
     Menu(t)->ShowAds();
     EXPECT_EQ(t.network->showing(), noAds == 0 ? "interstitial" : "");
   }
+}
+
+}  // namespace
+}  // namespace game::test
+
+namespace game::test {
+namespace {
+
+// Looks for the buttons by name among the shown objects in its first Update of a scene, as the
+// network manager binds them.
+class BindProbe : public engine::Component {
+ public:
+  bool start = false, offline = false, exit = false;
+  void Update() override {
+    start = start || engine::FindUiObject<engine::Button>(world(), "ButtonStartGame");
+    offline = offline || engine::FindUiObject<engine::Button>(world(), "ButtonOfflineMode");
+    exit = exit || engine::FindUiObject<engine::Button>(world(), "ButtonExit");
+  }
+};
+
+TEST(Menu, TheStartButtonCanBeBoundInTheFirstFrameAndIsHiddenAfterIt) {
+  InterfaceWorld t;
+  engine::GameObject* probeObject = t.world.CreateObject("NetMenager");
+  t.world.DontDestroyOnLoad(probeObject);
+  auto* probe = probeObject->AddComponent<BindProbe>();
+  t.LoadMenu();
+  EXPECT_TRUE(probe->start);
+  EXPECT_TRUE(probe->offline);
+  EXPECT_FALSE(Menu(t)->ButtonStartGame->gameObject()->activeSelf());  // no server chosen
+  t.LoadMap();
+  EXPECT_TRUE(probe->exit);
 }
 
 }  // namespace
