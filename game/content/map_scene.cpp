@@ -222,10 +222,11 @@ GameObject* BuildSpawnPoints(engine::World& world) {
 }
 
 GameObject* BuildTestTargets(engine::World& world) {
-  GameObject* root = world.CreateObject("TestTargets");
+  // Each target is a root object: a hit sends "ApplyDamage" to the root of what it struck.
+  GameObject* first = nullptr;
   int n = 0;
   for (const Vec3& p : city::TheCity().enemyTargets) {
-    GameObject* t = world.CreateObject("TestTarget_" + std::to_string(++n), root);
+    GameObject* t = world.CreateObject("TestTarget_" + std::to_string(++n));
     t->SetTag("Enemy");
     t->transform().SetPosition(p);
     auto* capsule = t->AddComponent<engine::CapsuleCollider>();
@@ -236,15 +237,17 @@ GameObject* BuildTestTargets(engine::World& world) {
                                                    Vec4(0.8f, 0.25f, 0.2f, 1));
     v->center = Vec3(0, 0.9f, 0);
     t->AddComponent<DamageDummy>();
+    if (!first) first = t;
   }
   for (const city::TargetBoard& b : city::TheCity().targetBoards) {
-    GameObject* board = SolidBox(world, root, "TargetBoard_" + std::to_string(++n), b.center + Vec3(0, b.size.y / 2, 0),
-                                 b.size, Vec4(0.9f, 0.85f, 0.7f, 1));
+    GameObject* board = SolidBox(world, nullptr, "TargetBoard_" + std::to_string(++n),
+                                 b.center + Vec3(0, b.size.y / 2, 0), b.size, Vec4(0.9f, 0.85f, 0.7f, 1));
     board->SetTag("Enemy");
     auto* dummy = board->AddComponent<DamageDummy>();
     dummy->maxHealth = dummy->health = 1000;
+    if (!first) first = board;
   }
-  return root;
+  return first;
 }
 
 void BuildMapScene(engine::World& world) {

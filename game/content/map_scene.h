@@ -15,7 +15,8 @@ engine::GameObject* BuildCameraRig(engine::World& world);
 engine::GameObject* BuildCity(engine::World& world);
 // "PointSpawnPlayer" with one child per respawn point.
 engine::GameObject* BuildSpawnPoints(engine::World& world);
-// The test targets tagged "Enemy" under "TestTargets".
+// The test targets tagged "Enemy", each a root object ("TestTarget_n", "TargetBoard_n"); returns
+// the first.
 engine::GameObject* BuildTestTargets(engine::World& world);
 
 // What the camera's wall test collides with: the default query layers less bodies and vehicles.

@@ -136,6 +136,7 @@ TEST_F(Map, TestTargetsAreEnemiesThatTakeDamageAndStandUpAgain) {
   auto targets = world.FindGameObjectsWithTag("Enemy");
   ASSERT_GE(targets.size(), 3u);
   engine::GameObject* t = targets.front();
+  EXPECT_EQ(t->transform().root(), &t->transform());  // hits message the root of what they strike
   auto* dummy = t->GetComponent<game::DamageDummy>();
   ASSERT_TRUE(t->SendMessage("ApplyDamage", 30));
   EXPECT_EQ(dummy->health, 70);
