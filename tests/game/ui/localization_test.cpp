@@ -4,6 +4,7 @@
 
 #include "engine/i18n/localization_package.h"
 #include "engine/ui/text.h"
+#include "game/ui/interface_dump.h"
 #include "tests/game/ui/interface_fixture.h"
 
 namespace game::test {
@@ -73,6 +74,7 @@ TEST(Localization, ASavedLanguageOutsideTheTwoFallsBackToEnglish) {
     EXPECT_EQ(PlayerPrefs::GetInt(KeyLanguage), 0);
     EXPECT_EQ(Label(loc->sceneMenu.textButtonClose), "Close");
     EXPECT_TRUE(log.Contains("using English"));
+    EXPECT_EQ(MenuDump(t.world)["highlighted"]["ButtonLangEn"], true);
   }
 }
 
