@@ -96,6 +96,7 @@ struct Gatherer {
     if (radius < Distance(c, eye) * kCoarseBelow) {
       if (mesh == Mesh::Sphere) mesh = Mesh::SphereLow;
       else if (mesh == Mesh::Cylinder) mesh = Mesh::CylinderLow;
+      else if (mesh == Mesh::Hemisphere) mesh = Mesh::HemisphereLow;
     }
     bool inView = frustum.Sees(c, radius);
     if (shadows && castShadows && color.a >= 0.99f &&
@@ -128,9 +129,11 @@ struct Gatherer {
         float h = std::max(z.y, z.x);
         float mid = h - 2 * r;
         if (mid > 1e-4f) Add(Mesh::Cylinder, glm::scale(base, Vec3(z.x, mid, z.z)), s.color, s.unlit, s.castShadows);
+        // Two half spheres, the bottom one turned over (a turn, not a mirror, keeps the winding).
         for (float sign : {-1.0f, 1.0f}) {
           Mat4 m = glm::translate(base, Vec3(0, sign * mid * 0.5f, 0));
-          Add(Mesh::Sphere, glm::scale(m, Vec3(z.x, z.x, z.z)), s.color, s.unlit, s.castShadows);
+          if (sign < 0) m = glm::rotate(m, kPi, Vec3(1, 0, 0));
+          Add(Mesh::Hemisphere, glm::scale(m, Vec3(z.x, z.x, z.z)), s.color, s.unlit, s.castShadows);
         }
         break;
       }

@@ -25,7 +25,8 @@ using engine::Vec3;
 using engine::Vec4;
 
 // The unit meshes; the Low ones are coarser stand-ins for shapes that cover only a few pixels.
-enum class Mesh { Cube, Sphere, Cylinder, Quad, SphereLow, CylinderLow, Count };
+// Hemispheres (the y >= 0 half of the sphere) cap capsules, whose other halves would be hidden.
+enum class Mesh { Cube, Sphere, Cylinder, Quad, SphereLow, CylinderLow, Hemisphere, HemisphereLow, Count };
 inline constexpr int kMeshCount = int(Mesh::Count);
 
 struct Instance {

@@ -50,9 +50,10 @@ void Box(std::vector<V>& v, std::vector<unsigned>& idx) {
   }
 }
 
-void Sphere(std::vector<V>& v, std::vector<unsigned>& idx, int slices, int stacks) {
+// A sphere of diameter 1; with `half` only its upper half (y >= 0), open at the equator.
+void Sphere(std::vector<V>& v, std::vector<unsigned>& idx, int slices, int stacks, bool half = false) {
   for (int i = 0; i <= stacks; ++i) {
-    float phi = engine::kPi * float(i) / float(stacks);
+    float phi = engine::kPi * float(i) / float(stacks) * (half ? 0.5f : 1.0f);
     for (int j = 0; j <= slices; ++j) {
       float th = 2 * engine::kPi * float(j) / float(slices);
       float x = std::sin(phi) * std::cos(th), y = std::cos(phi), z = std::sin(phi) * std::sin(th);
@@ -134,6 +135,8 @@ MeshBuffers BuildMesh(Mesh mesh, GLuint instanceBuffer) {
     case Mesh::Quad: Quad(v, idx); break;
     case Mesh::SphereLow: Sphere(v, idx, 8, 5); break;
     case Mesh::CylinderLow: Cylinder(v, idx, 7); break;
+    case Mesh::Hemisphere: Sphere(v, idx, 14, 5, true); break;
+    case Mesh::HemisphereLow: Sphere(v, idx, 8, 3, true); break;
     case Mesh::Count: break;
   }
   MeshBuffers m;

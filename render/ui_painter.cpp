@@ -243,7 +243,7 @@ void PaintImage(const Image& img, const Rect& r, ImDrawList* dl, float alpha, Sp
     float rounding = img.sprite.empty() ? 0 : std::min(8.0f, std::min(r.width, r.height) * 0.25f);
     dl->AddRectFilled(a, b, color, rounding);
   }
-  std::string label = SpriteLabel(img);
+  std::string label = round ? std::string() : SpriteLabel(img);  // discs and sticks speak for themselves
   if (!label.empty() && r.height >= 16 && c.a > 0.2f) {
     ImFont* font = ImGui::GetFont();
     float size = std::min(r.height * 0.4f, 22.0f);

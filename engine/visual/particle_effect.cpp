@@ -78,7 +78,7 @@ void ParticleEffect::Simulate(float dt) {
 
 void ParticleEffect::Update() {
   Simulate(world().time().deltaTime);
-  if (destroyWhenDone && !isAlive()) world().Destroy(gameObject());
+  if (destroyWhenDone && !isAlive() && !gameObject()->destroyPending()) world().Destroy(gameObject());
 }
 
 }  // namespace engine

@@ -52,15 +52,19 @@ TEST(DrawList, ShapesBeyondTheFarClipOrBehindAreLeftOut) {
 
 TEST(DrawList, ACapsuleIsACylinderAndTwoCaps) {
   Scene s;
-  ShapeVisual* v = s.Shape_(Shape::Capsule, {0, 0, 5});
+  ShapeVisual* v = s.Shape_(Shape::Capsule, {0, 0, 3});  // near: the fine meshes
   v->size = Vec3(0.5f, 2, 0.5f);
   render::DrawList l = s.Gather();
   ASSERT_EQ(l.opaque[size_t(render::Mesh::Cylinder)].size(), 1u);
-  ASSERT_EQ(l.opaque[size_t(render::Mesh::Sphere)].size(), 2u);
-  // The straight part is the height less both caps; the caps sit at its ends.
+  const auto& caps = l.opaque[size_t(render::Mesh::Hemisphere)];
+  ASSERT_EQ(caps.size(), 2u);
+  // The straight part is the height less both caps; the caps sit at its ends, facing out.
   EXPECT_NEAR(glm::length(Vec3(l.opaque[size_t(render::Mesh::Cylinder)][0].model[1])), 1.5f, 1e-4f);
-  EXPECT_NEAR(l.opaque[size_t(render::Mesh::Sphere)][0].model[3].y, -0.75f, 1e-4f);
-  EXPECT_NEAR(l.opaque[size_t(render::Mesh::Sphere)][1].model[3].y, 0.75f, 1e-4f);
+  float y0 = caps[0].model[3].y, y1 = caps[1].model[3].y;
+  EXPECT_NEAR(std::min(y0, y1), -0.75f, 1e-4f);
+  EXPECT_NEAR(std::max(y0, y1), 0.75f, 1e-4f);
+  for (const auto& cap : caps) EXPECT_GT(cap.model[1].y * cap.model[3].y, 0) << "the dome points away from the middle";
+  EXPECT_GT(glm::determinant(Mat4(caps[0].model)), 0) << "no mirror";
 }
 
 TEST(DrawList, HiddenShapesAndInactiveObjectsAreNotDrawn) {
