@@ -13,6 +13,7 @@
 #include "engine/visual/render_settings.h"
 #include "engine/visual/shape_visual.h"
 #include "engine/visual/skid_marks.h"
+#include "engine/visual/sky.h"
 
 namespace render {
 
@@ -178,6 +179,9 @@ void Gather(const World& world, float aspect, DrawList& out) {
     out.sun.shadowStrength = l->shadowStrength;
     break;
   }
+
+  out.sky = {rs.skyTopColor, rs.skyHorizonColor, rs.groundColor};
+  if (const Sky* sky = world.FindObjectOfType<Sky>()) out.sky = {sky->topColor, sky->horizonColor, sky->groundColor};
 
   float shadowDistance = std::min(rs.shadowDistance, out.view.farClip);
   Gatherer g{out, Frustum(out.view.projection * out.view.view), out.view.eye, out.sun.shadowMode > 0,

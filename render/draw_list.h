@@ -73,9 +73,14 @@ struct SunSetup {
   float shadowStrength = 0.8f;
 };
 
+struct SkySetup {
+  Vec3 top{0.30f, 0.50f, 0.85f}, horizon{0.72f, 0.80f, 0.90f}, ground{0.35f, 0.33f, 0.30f};
+};
+
 struct DrawList {
   ViewSetup view;
   SunSetup sun;
+  SkySetup sky;  // a Sky component's colours, else the render settings'
   std::array<std::vector<Instance>, kMeshCount> opaque;
   std::array<std::vector<Instance>, kMeshCount> casters;  // colour unused
   std::vector<SeeThrough> seeThrough;   // sorted far to near

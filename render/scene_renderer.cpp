@@ -305,7 +305,7 @@ FrameStats SceneRenderer::Draw(const DrawList& list, const RenderSettings& rs, i
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_CULL_FACE);
   glDepthMask(GL_TRUE);
-  glClearColor(rs.skyHorizonColor.x, rs.skyHorizonColor.y, rs.skyHorizonColor.z, 1);
+  glClearColor(list.sky.horizon.x, list.sky.horizon.y, list.sky.horizon.z, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   // 2. Opaque shapes (near to far within each mesh, so hidden pixels are rejected early).
@@ -351,9 +351,9 @@ FrameStats SceneRenderer::Draw(const DrawList& list, const RenderSettings& rs, i
   glDepthMask(GL_FALSE);
   glUseProgram(d.skyProg);
   SetMat(d.skyProg, "uInvViewProj", glm::inverse(viewProj));
-  SetVec(d.skyProg, "uTop", rs.skyTopColor);
-  SetVec(d.skyProg, "uHorizon", rs.skyHorizonColor);
-  SetVec(d.skyProg, "uGround", rs.groundColor);
+  SetVec(d.skyProg, "uTop", list.sky.top);
+  SetVec(d.skyProg, "uHorizon", list.sky.horizon);
+  SetVec(d.skyProg, "uGround", list.sky.ground);
   SetVec(d.skyProg, "uSunDir", sunDir);
   SetVec(d.skyProg, "uSunColor", sunColor);
   glBindVertexArray(d.emptyVao);

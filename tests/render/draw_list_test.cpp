@@ -10,6 +10,7 @@
 #include "engine/visual/particle_effect.h"
 #include "engine/visual/render_settings.h"
 #include "engine/visual/shape_visual.h"
+#include "engine/visual/sky.h"
 #include "render/demo/demo_scene.h"
 #include "render/draw_list.h"
 
@@ -137,6 +138,16 @@ TEST(DrawList, PlatesBehindTheCameraOrTooFarAreSkipped) {
   plate({0, 0, 60}, 1);   // beyond 40 m
   plate({1, 0, 10}, 0);   // faded out
   EXPECT_EQ(s.Gather().plates.size(), 1u);
+}
+
+TEST(DrawList, ASkyComponentSetsTheSkyColours) {
+  Scene s;
+  EXPECT_EQ(s.Gather().sky.top, RenderSettings::Get(s.world).skyTopColor);
+  auto* sky = s.world.CreateObject("Skybox")->AddComponent<Sky>();
+  sky->topColor = Vec3(0.1f, 0.05f, 0.2f);  // dusk
+  EXPECT_EQ(s.Gather().sky.top, Vec3(0.1f, 0.05f, 0.2f));
+  sky->gameObject()->SetActive(false);
+  EXPECT_EQ(s.Gather().sky.top, RenderSettings::Get(s.world).skyTopColor);
 }
 
 TEST(DrawList, TheDemoCityIsMostlyCulledFromTheStreet) {
