@@ -50,7 +50,9 @@ TEST_F(WeaponFolder, EachTemplateBuildsARecordThatMatchesItsEntry) {
     const bool launcher = spec.type == 4;
     EXPECT_EQ(static_cast<bool>(w->RocketObj), launcher) << spec.name;
     EXPECT_EQ(static_cast<bool>(w->WFX_particleSystem), !launcher) << spec.name;
-    if (w->WFX_particleSystem) EXPECT_FALSE(w->WFX_particleSystem->isPlaying()) << spec.name;
+    if (w->WFX_particleSystem) {
+      EXPECT_FALSE(w->WFX_particleSystem->isPlaying()) << spec.name;  // a flash only with a shot
+    }
     EXPECT_TRUE(world.resources().HasAsset(w->SoundFire)) << spec.name;
     EXPECT_TRUE(world.resources().HasAsset(w->SoundReload)) << spec.name;
     EXPECT_NE(engine::FindSprite(world.resources(), w->IconWeaponVector.name), nullptr) << spec.name;
