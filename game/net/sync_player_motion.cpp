@@ -144,7 +144,11 @@ void SyncPlayer::HistoricalLerpingTransform() {
 
 void SyncPlayer::OrdinaryLerping() {
   if (!ColliderEnabled(gameObject()) || StopSyncTransform) return;
-  transform().SetPositionAndRotation(syncPos.value(), YawRotation(syncRot.value()));
+  engine::Transform& t = transform();
+  const engine::Quat rot = YawRotation(syncRot.value());
+  // Unchanged values are not written again: every write moves the body's colliders in physics.
+  if (t.position() == syncPos.value() && t.rotation() == rot) return;
+  t.SetPositionAndRotation(syncPos.value(), rot);
 }
 
 void SyncPlayer::ChooseFollowMode() {

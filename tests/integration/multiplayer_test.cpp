@@ -62,7 +62,9 @@ TEST(Multiplayer, NamesShotsSelfRequestsMedicineChatAndForgedCommands) {
                  Net(5, "fall", {{"amount", 20}}), Net(5.1, "enemy", {{"amount", 15}}), s.DumpStep(6, "blue-self"),
                  Net(6.2, "medicine"), s.DumpStep(7.5, "blue-end")},
                 8);
-  s.StartClient("Green", {s.DumpStep(3, "green-joined"), s.DumpStep(4.5, "green-shot"), s.DumpStep(7.5, "green-end")},
+  s.StartClient("Green",
+                {s.DumpStep(3, "green-joined"), s.DumpStep(4.5, "green-shot"), {{"at", 6.5}, {"press", "ButtonChat"}},
+                 s.DumpStep(7.5, "green-end")},
                 8);
   ASSERT_TRUE(s.WaitAll(20));
   EXPECT_EQ(s.ExitCode(server), 0) << s.Log(server);
@@ -104,6 +106,10 @@ TEST(Multiplayer, NamesShotsSelfRequestsMedicineChatAndForgedCommands) {
   EXPECT_NE(Shown(blueEnd).find("<color=yellow> Blue: </color>hi"), std::string::npos) << Shown(blueEnd);
   EXPECT_NE(Shown(blueEnd).find("\nRed: hello"), std::string::npos) << Shown(blueEnd);
   EXPECT_EQ(Shown(greenEnd).find("<color=yellow>"), std::string::npos) << Shown(greenEnd);
+  // The chat panel's player list names everyone.
+  std::vector<std::string> listed = greenEnd["chat"]["playerList"].get<std::vector<std::string>>();
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<std::string>{"Blue", "Green", "Red"}));
 }
 
 TEST(Multiplayer, AKilledPlayerRagdollsOnEveryViewRespawnsAndStandsUp) {

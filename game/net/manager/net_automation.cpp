@@ -10,6 +10,7 @@
 #include "engine/net/protocol.h"
 #include "engine/visual/name_plate.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/text.h"
 #include "game/character/player_controller.h"
 #include "game/foundation/weapon_parameters.h"
 #include "game/net/chat_game.h"
@@ -173,7 +174,16 @@ json DumpChat(engine::World& world) {
   for (size_t i = 0; i < chat->ListNamePlayer.size(); ++i) {
     lines.push_back({{"name", chat->ListNamePlayer[i]}, {"text", chat->ListMessagePlayer[i]}});
   }
-  return {{"lines", lines}, {"shown", chat->Shown()}, {"server", chat->server}, {"cues", chat->cueCount}};
+  // The HUD's player list as the chat panel shows it (rows made when the panel opens).
+  json list = json::array();
+  for (engine::Text* row : world.FindObjectsOfType<engine::Text>()) {
+    if (row->gameObject()->name() == "textPlayerName") list.push_back(row->text);
+  }
+  return {{"lines", lines},
+          {"shown", chat->Shown()},
+          {"server", chat->server},
+          {"cues", chat->cueCount},
+          {"playerList", list}};
 }
 
 void InstallNetAutomation(engine::App& app) {
