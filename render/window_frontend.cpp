@@ -104,7 +104,7 @@ class SdlWindow final : public WindowFrontend {
     }
     sound_.reset();
     if (window_) SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 
   bool Open(const WindowOptions& o) {
@@ -268,12 +268,10 @@ class SdlWindow final : public WindowFrontend {
     auto t3 = Clock::now();
     SDL_GL_SwapWindow(window_);
     hasFrame_ = true;
+    // The world's mixer record hands its voices to the speaker at the end of each frame. Set every
+    // frame: cheap, and right even when a new world takes the place of an old one.
     if (sound_) {
-      // The world's mixer record hands its voices to the speaker at the end of each frame.
-      if (auto* audio = world.GetSystem<engine::AudioSystem>(); audio && audioWorld_ != &world) {
-        audio->SetOutput(sound_);
-        audioWorld_ = &world;
-      }
+      if (auto* audio = world.GetSystem<engine::AudioSystem>()) audio->SetOutput(sound_);
     }
 
     NoteStats(Ms(t0, t3), st);
@@ -405,7 +403,6 @@ class SdlWindow final : public WindowFrontend {
   std::unique_ptr<SpriteTextures> sprites_;
   std::unique_ptr<UiPainter> painter_;
   std::shared_ptr<SoundOutput> sound_;
-  const engine::World* audioWorld_ = nullptr;
   DrawList list_;
   Target frame_, scaled_;
   int winW_ = 0, winH_ = 0, drawW_ = 0, drawH_ = 0;
