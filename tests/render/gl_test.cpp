@@ -390,3 +390,34 @@ TEST_F(GlTest, TheWKeyPushesTheMovementStick) {
 }
 
 }  // namespace
+
+#include "engine/audio/audio_clip.h"
+#include "render/sound_output.h"
+
+namespace {
+
+// SDL's dummy driver stands in for a sound card: the speaker opens, takes voices, closes.
+TEST(SoundOutput, PlaysVoicesOnADummyDevice) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  auto speaker = render::SoundOutput::Open();
+  unsetenv("SDL_AUDIODRIVER");
+  if (!speaker) GTEST_SKIP() << "SDL has no dummy audio driver here";
+  auto clip = std::make_shared<AudioClip>();
+  clip->name = "Sound/Weapon/SndShot";
+  clip->duration = 0.3f;
+  std::vector<AudioVoiceMix> voices(2);
+  voices[0].id = 1;
+  voices[0].clip = clip;
+  voices[0].gain = 0.8f;
+  voices[1].id = 2;
+  voices[1].clip = clip;
+  voices[1].loop = true;
+  voices[1].pitch = 100;  // out of range: clamped, not trusted
+  speaker->Submit(voices);
+  SDL_Delay(50);
+  speaker->Submit({});
+  SDL_Delay(20);
+  SUCCEED();
+}
+
+}  // namespace
