@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/anim/animation_system.h"
+#include "engine/audio/audio_system.h"
 #include "engine/physics/physics_system.h"
 #include "engine/prefs/data_dir.h"
 #include "engine/prefs/prefs_store.h"
@@ -11,6 +12,7 @@
 #include "game/boot/launch.h"
 #include "game/boot/script_actions.h"
 #include "game/content/content.h"
+#include "game/content/content_dump.h"
 #include "game/character/player_controller_dump.h"
 #include "game/content/player_template.h"
 #include "game/content/weapon_templates.h"
@@ -18,6 +20,7 @@
 #include "game/net/manager/network_menager.h"
 #include "game/net/manager/net_automation.h"
 #include "game/net/manager/net_links.h"
+#include "game/ui/interface_install.h"
 
 namespace game {
 
@@ -40,9 +43,13 @@ bool Game::Install(engine::World& world, engine::App& app, const GameOptions& op
   engine::EventSystem::Install(world);
   engine::PhysicsSystem::Of(world);
   engine::AnimationSystem::Install(world);
+  engine::AudioSystem::Install(world);
   InstallPrefsAutomation(app);
   InstallUiAutomation(app);
   InstallPlayerDump(app);
+  InstallContentDump(app);
+  InstallInterface(world, settings_);
+  InstallInterfaceAutomation(app);
   InstallNetAutomation(app);
   RegisterScenes(world);
   RegisterPlayerTemplate(world);
@@ -56,6 +63,7 @@ bool Game::InstallNetworkMenager(engine::World& world, engine::App& app, const G
   auto* m = obj->AddComponent<NetworkMenager>();
   m->onlineScene = "Map";
   m->playerPrefab = "PrefPlayer/Player";
+  m->onHudBound = CopyStartupHostPlay;
   InstallNetLinks(world, *m);
   m->Server = options.server;
   // Headless, nobody can press the server panel's button: a dedicated server starts by itself.
