@@ -257,8 +257,9 @@ std::vector<Hit> PhysicsWorld::SphereCastAll(glm::vec3 origin, float radius, glm
     AllSweep cb(m, mask, triggers);
     m.world->convexSweepTest(&sphere, from, to, cb, 0);
     std::vector<Hit> swept;
-    for (auto& [slot, h] : cb.best) {
-      bool already = std::any_of(hits.begin(), hits.end(), [&](const Hit& x) { return x.collider.index == uint32_t(slot); });
+    for (auto& [slotKey, h] : cb.best) {
+      const uint32_t slot = uint32_t(slotKey);  // a plain copy: lambdas cannot capture bindings (C++20, clang 14)
+      bool already = std::any_of(hits.begin(), hits.end(), [&](const Hit& x) { return x.collider.index == slot; });
       if (already) continue;
       Hit out = h;
       out.distance = h.distance * maxDistance;
