@@ -1,6 +1,7 @@
 // SyncPlayer: transform and pose transmission by the local player, and how the other instances
 // follow it: a queue of received positions walked at an estimated speed (smooth), or the last
 // value taken at once (snap), chosen by the view's distance and depth in front of the camera.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/anim/animator.h"
@@ -62,6 +63,9 @@ bool ColliderEnabled(const engine::GameObject* o) {
   const auto* c = o->GetComponent<engine::CharacterController>();
   return c && c->enabled();
 }
+
+// The follow speed at which a remote body shows its full running pace (metres per second).
+constexpr float kRunSpeed = 6.0f;
 
 // The yaw-only rotation the owner reported.
 engine::Quat YawRotation(float yaw) { return engine::Euler(0, yaw, 0); }
@@ -129,6 +133,11 @@ void SyncPlayer::HistoricalLerpingTransform() {
       }
     }
     t.SetRotation(Nlerp(t.rotation(), YawRotation(syncRot.value()), dt * 5));
+    // The owner's animation is not on the wire: walk the body at the pace it is following.
+    if (auto* a = gameObject()->GetComponent<engine::Animator>()) {
+      const float pace = syncPosList.empty() ? 0.0f : std::min(lerpRate / kRunSpeed, 1.0f);
+      a->SetFloat("speedPercent", pace, 0.1f, dt);
+    }
     return;
   }
   if (!StopSyncTransform) return;  // collider off, following on: nothing to do

@@ -189,4 +189,20 @@ double Distance(const json& a, const json& b) {
   return std::sqrt(s);
 }
 
+json FindKey(const json& j, const std::string& key) {
+  if (j.is_object()) {
+    if (j.contains(key)) return j[key];
+    for (const auto& [k, v] : j.items()) {
+      json hit = FindKey(v, key);
+      if (!hit.is_null()) return hit;
+    }
+  } else if (j.is_array()) {
+    for (const json& v : j) {
+      json hit = FindKey(v, key);
+      if (!hit.is_null()) return hit;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace itest

@@ -68,5 +68,7 @@ class GameSession {
 // The player named `name` in a dump's "players" section, or null.
 json PlayerIn(const json& dump, const std::string& name);
 double Distance(const json& a, const json& b);  // between two [x, y, z] arrays
+// The first value under `key` anywhere in `j` (depth first), or null.
+json FindKey(const json& j, const std::string& key);
 
 }  // namespace itest

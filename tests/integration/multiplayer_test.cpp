@@ -106,6 +106,11 @@ TEST(Multiplayer, NamesShotsSelfRequestsMedicineChatAndForgedCommands) {
   EXPECT_NE(Shown(blueEnd).find("<color=yellow> Blue: </color>hi"), std::string::npos) << Shown(blueEnd);
   EXPECT_NE(Shown(blueEnd).find("\nRed: hello"), std::string::npos) << Shown(blueEnd);
   EXPECT_EQ(Shown(greenEnd).find("<color=yellow>"), std::string::npos) << Shown(greenEnd);
+  // The round-trip time reaches the HUD.
+  json latency = FindKey(redEnd["interface"], "latencyText");
+  ASSERT_TRUE(latency.is_string()) << redEnd["interface"];
+  EXPECT_GT(std::atoi(latency.get<std::string>().c_str()), 0);
+  EXPECT_GT(PlayerIn(redEnd, "Red")["latency"].get<int>(), 0);
   // The chat panel's player list names everyone.
   std::vector<std::string> listed = greenEnd["chat"]["playerList"].get<std::vector<std::string>>();
   std::sort(listed.begin(), listed.end());
