@@ -7,6 +7,7 @@
 #include "engine/net/net_system.h"
 #include "engine/net/remote_calls.h"
 #include "engine/physics/ragdoll_switch.h"
+#include "engine/ui/rich_text.h"
 #include "game/character/player_controller.h"
 #include "game/foundation/player_prefs.h"
 #include "game/foundation/prefs_keys.h"
@@ -51,7 +52,19 @@ const bool kStateCallsRegistered = (SyncPlayer::RegisterStateCalls(), true);
 // --- server handlers: the owner's values become the shared state ---
 
 void SyncPlayer::CmdActiveRagdoll(bool newValue) { SyncActiveRagdoll = newValue; }
-void SyncPlayer::CmdSyncPlayerName(std::string namePlaeyr) { SyncPlayerName = namePlaeyr; }
+namespace {
+// Text that other players will see as it came: no markup and no line breaks, so a name or a chat
+// line cannot pass itself off as another player's line or as the highlight of one's own.
+std::string PlainLine(const std::string& text) {
+  std::string out = engine::StripRichText(text);
+  for (char& c : out) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  return out;
+}
+}  // namespace
+
+void SyncPlayer::CmdSyncPlayerName(std::string namePlaeyr) { SyncPlayerName = PlainLine(namePlaeyr); }
 void SyncPlayer::CmdChangeIdWeapon(int32_t idWeapon) { SyncIdWeapon = idWeapon; }
 void SyncPlayer::CmdChangeIdTypeGun(int32_t idTypeGun) { SyncIdTypeGun = idTypeGun; }
 void SyncPlayer::CmdChangeIdGun(int32_t idGun) { SyncIdGun = idGun; }
@@ -69,6 +82,11 @@ void SyncPlayer::SendMessagePlayer(const std::string& messagePlayer) {
 }
 
 void SyncPlayer::CmdSendMessage(std::string namePlayer, std::string messagePlayer) {
+  // The line goes out under the sender's own synchronised name, whatever name the message
+  // carried: the command runs on the sender's entity, so that name is the one it owns.
+  (void)namePlayer;
+  namePlayer = SyncPlayerName.value();
+  messagePlayer = PlainLine(messagePlayer);
   CallRpc(ids::RpcSend, namePlayer, messagePlayer);
   if (!_chatGame) _chatGame = world().FindObjectOfType<ChatGame>();
   // A host's own client hears the remote call as well; the server copy of the list is the same

@@ -58,7 +58,8 @@ TEST(Multiplayer, NamesShotsSelfRequestsMedicineChatAndForgedCommands) {
                              s.DumpStep(7.5, "red-end")},
                             8);
   s.StartClient("Blue",
-                {s.DumpStep(3, "blue-joined"), Net(3.8, "chat", {{"text", "hi"}}), s.DumpStep(4.5, "blue-shot"),
+                {s.DumpStep(3, "blue-joined"), Net(3.8, "chat", {{"text", "hi"}}),
+                 Net(4, "chatas", {{"as", "Red"}, {"text", "<color=yellow>fake</color>\nRed: x"}}), s.DumpStep(4.5, "blue-shot"),
                  Net(5, "fall", {{"amount", 20}}), Net(5.1, "enemy", {{"amount", 15}}), s.DumpStep(6, "blue-self"),
                  Net(6.2, "medicine"), s.DumpStep(7.5, "blue-end")},
                 8);
@@ -100,6 +101,9 @@ TEST(Multiplayer, NamesShotsSelfRequestsMedicineChatAndForgedCommands) {
     EXPECT_TRUE(HasLine(*d, "Blue", "hi"));
     EXPECT_TRUE(HasLine(*d, "Server", (*d)["chat"]["lines"][0].value("text", "")));
   }
+  // A line claiming another sender goes out under its real sender, without markup or breaks.
+  for (const json* d : {&redEnd, &greenEnd, &serverEnd}) EXPECT_TRUE(HasLine(*d, "Blue", "fake Red: x")) << (*d)["chat"];
+  EXPECT_EQ(Shown(greenEnd).find("fake</color>"), std::string::npos);
   EXPECT_TRUE(serverEnd["chat"].value("server", false));
   EXPECT_NE(Shown(redEnd).find("<color=yellow> Red: </color>hello"), std::string::npos) << Shown(redEnd);
   EXPECT_NE(Shown(redEnd).find("\nBlue: hi"), std::string::npos) << Shown(redEnd);

@@ -113,6 +113,9 @@ bool RunNetStep(engine::World& w, const json& step) {
     if (!chat || !chat->inputFieldChat) return false;
     chat->inputFieldChat->SetText(step.value("text", ""));
     chat->SendMessagePlayer();
+  } else if (op == "chatas") {
+    // A chat line carrying a name of the sender's choosing, as a modified client would send it.
+    me->CallCommand(sync_player_ids::CmdSendMessage, step.value("as", std::string()), step.value("text", std::string()));
   } else if (op == "forge") {
     // A name command for another player's entity, sent as a modified client would: the server
     // must drop it, since this connection does not own that entity.
