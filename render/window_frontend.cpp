@@ -169,7 +169,7 @@ class SdlWindow final : public WindowFrontend {
     }
     UpdateSizes();
     in.SetScreenSize({float(drawW_), float(drawH_)});
-    ApplyCursorLock(in.cursorLocked());
+    ApplyCursorLock(in);
     float sx = winW_ > 0 ? float(drawW_) / float(winW_) : 1, sy = winH_ > 0 ? float(drawH_) / float(winH_) : 1;
     bool open = true;
     SDL_Event e;
@@ -350,11 +350,26 @@ class SdlWindow final : public WindowFrontend {
     }
   }
 
-  void ApplyCursorLock(bool locked) {
+  // While locked, the pointer is parked off screen: the mouse button then means the game's action
+  // (punch) and never presses whatever UI happened to lie under the frozen cursor. Parking moves
+  // the pointer without reporting a movement, so the camera does not jump.
+  void ApplyCursorLock(engine::Input& in) {
+    bool locked = in.cursorLocked();
     if (locked == locked_) return;
     locked_ = locked;
     SDL_SetRelativeMouseMode(locked ? SDL_TRUE : SDL_FALSE);
     SDL_ShowCursor(locked ? SDL_DISABLE : SDL_ENABLE);
+    engine::Vec2 before = in.pointerPosition(), to = before;
+    if (locked) {
+      to = {-1, -1};
+    } else {
+      int x = 0, y = 0;
+      SDL_GetMouseState(&x, &y);
+      float sx = winW_ > 0 ? float(drawW_) / float(winW_) : 1, sy = winH_ > 0 ? float(drawH_) / float(winH_) : 1;
+      to = {float(x) * sx, float(y) * sy};
+    }
+    in.MovePointer(to);
+    in.AddPointerDelta(before - to);
   }
 
   // Losing focus drops every held key, so a key released in another window never sticks.

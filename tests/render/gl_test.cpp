@@ -421,3 +421,24 @@ TEST(SoundOutput, PlaysVoicesOnADummyDevice) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GlTest, ALockedCursorParksThePointerWithoutTurningTheCamera) {
+  World world;
+  world.input().BeginFrame();
+  PushMouse(SDL_MOUSEMOTION, 300, 200);
+  window_->PollEvents(world);
+  world.input().BeginFrame();
+  world.input().SetCursorLocked(true);
+  window_->PollEvents(world);
+  EXPECT_EQ(world.input().pointerPosition(), Vec2(-1, -1)) << "nothing on screen is under a locked cursor";
+  EXPECT_EQ(world.input().pointerDelta(), Vec2(0));
+  world.input().BeginFrame();
+  world.input().SetCursorLocked(false);
+  window_->PollEvents(world);
+  EXPECT_GE(world.input().pointerPosition().x, 0);
+  EXPECT_EQ(world.input().pointerDelta(), Vec2(0));
+}
+
+}  // namespace
