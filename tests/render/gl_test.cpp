@@ -442,3 +442,30 @@ TEST_F(GlTest, ALockedCursorParksThePointerWithoutTurningTheCamera) {
 }
 
 }  // namespace
+
+namespace {
+
+// A resized window lays the UI out for its new size and draws (and shoots) at that size.
+TEST_F(GlTest, AResizedWindowDrawsAtItsNewSize) {
+  World world;
+  render::demo::BuildMenu(world);
+  Shoot(world, "before_resize.png");
+  SDL_Window* w = SDL_GL_GetCurrentWindow();
+  ASSERT_NE(w, nullptr);
+  SDL_SetWindowSize(w, 800, 450);
+  std::string path = std::string(RENDER_TEST_OUT) + "/after_resize.png";
+  for (int i = 0; i < 2; ++i) {
+    world.input().BeginFrame();
+    window_->PollEvents(world);
+    world.Frame(1.0f / 30);
+    window_->Render(world);
+  }
+  ASSERT_TRUE(window_->Screenshot(path));
+  Picture p = Load(path);
+  EXPECT_EQ(p.w, 800);
+  EXPECT_EQ(p.h, 450);
+  EXPECT_EQ(world.input().screenSize(), Vec2(800, 450));
+  EXPECT_GT(p.DistinctColors(), 50u);
+}
+
+}  // namespace
