@@ -174,6 +174,10 @@ TEST(Multiplayer, WeaponModelsShowOnOtherViewsAndARocketHurtsItsTargetNotItsShoo
   EXPECT_EQ(view["sound"], "Sound/Player/SndWeaponChange");
   json onServer = PlayerIn(s.Dump("server-weapon"), "Red");
   EXPECT_EQ(onServer["weapon"]["slot"], 3);
+  // Only the server shows its pick of body colour.
+  EXPECT_GE(onServer["bodyColour"].get<int>(), 0);
+  EXPECT_LE(onServer["bodyColour"].get<int>(), 3);
+  EXPECT_EQ(view["bodyColour"], -1);
 
   for (const char* d : {"server-rockets", "red-rockets", "blue-rockets"}) {
     int blue = HealthOf(s.Dump(d), "Blue");
