@@ -163,6 +163,7 @@ struct SceneRenderer::Impl {
   GLuint instanceBuffer = 0, effectVao = 0, effectVbo = 0, emptyVao = 0;
   GLuint shadowFbo = 0, shadowTex = 0;
   int shadowSize = 0;
+  uint64_t shadowHash = 0;  // what the shadow map holds now; 0 = nothing
   MeshBuffers meshes[kMeshCount];
   bool ok = false;
 
@@ -198,6 +199,7 @@ struct SceneRenderer::Impl {
     if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
     shadowTex = shadowFbo = 0;
     shadowSize = size;
+    shadowHash = 0;
     glGenTextures(1, &shadowTex);
     glBindTexture(GL_TEXTURE_2D, shadowTex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
@@ -281,8 +283,25 @@ FrameStats SceneRenderer::Draw(const DrawList& list, const RenderSettings& rs, i
   const Vec3 sunDir = list.sun.present ? SafeNormalize(list.sun.direction) : SafeNormalize(Vec3(0.3f, -1, 0.4f));
   const Vec3 sunColor = list.sun.present ? list.sun.color * list.sun.intensity : Vec3(0.0f);
 
-  // 1. Shadow map.
+  // 1. Shadow map, unless it already holds exactly these casters seen from this light (a still
+  // scene, or a camera that moved less than a texel, costs no shadow pass).
+  uint64_t hash = 1469598103934665603ull;
+  auto mix = [&hash](const void* p, size_t n) {
+    const unsigned char* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) hash = (hash ^ b[i]) * 1099511628211ull;
+  };
   if (shadows) {
+    mix(&lightViewProj, sizeof lightViewProj);
+    for (int m = 0; m < kMeshCount; ++m) {
+      mix(&m, sizeof m);
+      for (const Instance& in : list.casters[size_t(m)]) mix(&in.model, sizeof in.model);
+    }
+    if (hash == 0) hash = 1;
+  }
+  if (shadows && hash == d.shadowHash) {
+    for (int m = 0; m < kMeshCount; ++m) st.shadowCasters += list.casters[size_t(m)].size();
+  } else if (shadows) {
+    d.shadowHash = hash;
     glBindFramebuffer(GL_FRAMEBUFFER, d.shadowFbo);
     glViewport(0, 0, d.shadowSize, d.shadowSize);
     glEnable(GL_DEPTH_TEST);
