@@ -8,6 +8,8 @@
 #include "engine/core/world.h"
 #include "engine/net/net_system.h"
 #include "engine/physics/character_controller.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigid_body.h"
 #include "engine/physics/ragdoll_switch.h"
 #include "engine/visual/camera.h"
 #include "engine/visual/shape_visual.h"
@@ -23,6 +25,14 @@ void SyncPlayer::StartNetworked() {
   RegisterStateCalls();
   syncPos.SetHook([this](const engine::Vec3& p) { SyncPositionReceived(p); });
   if (isServer()) SelectColorMesh();
+  if (isServer() && !isClient()) {
+    // A dedicated server neither sees nor hits bodies (hits are judged on the shooter's device and
+    // arrive by name): its copies keep only the capsule, so physics does not move every limb.
+    for (engine::RigidBody* limb : gameObject()->GetComponentsInChildren<engine::RigidBody>()) limb->SetEnabled(false);
+    for (engine::Collider* c : gameObject()->GetComponentsInChildren<engine::Collider>()) {
+      if (c->gameObject() != gameObject()) c->SetEnabled(false);
+    }
+  }
   _chatGame = world().FindObjectOfType<ChatGame>();
   if (PlayerController* pc = _PlayerController.Get()) {
     BoneAbdomen = pc->BoneAbdomen;
