@@ -4,7 +4,10 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/audio/audio_source.h"
 #include "engine/physics/character_controller.h"
+#include "engine/physics/ragdoll_switch.h"
+#include "game/foundation/weapon_parameters.h"
 #include "game/net/sync_player.h"
 
 namespace {
@@ -89,6 +92,59 @@ TEST(SyncPlayerThresholds, ChangesCountOnlyBeyondTheirThreshold) {
   EXPECT_TRUE(game::SyncPlayer::CheckThreshold(11.5f, 10, 1));
   EXPECT_TRUE(game::SyncPlayer::CheckThreshold(0, 359, 1)) << "a wrap is a change of 359";
   EXPECT_FALSE(game::SyncPlayer::CheckThreshold(0.05f, 0, 0.1f));
+}
+
+}  // namespace
+
+namespace {
+
+struct ShownFixture : ViewFixture {
+  void SetUp() override {
+    world.resources().RegisterTemplate("PrefWeapons/weapon_0_1", [](engine::World& w) {
+      engine::GameObject* o = w.CreateObject("weapon_0_1");
+      o->AddComponent<game::WeaponParameters>();
+      return o;
+    });
+    ViewFixture::SetUp();
+    view->PlayerAction = view->gameObject()->AddComponent<engine::AudioSource>();
+  }
+};
+
+TEST_F(ShownFixture, BareHandsRemoveTheModelAndTheSameWeaponComesBackWithItsSound) {
+  view->SyncIdWeapon = 1;
+  view->SyncIdTypeGun = 0;
+  view->SyncIdGun = 1;
+  world.Frame(0.02f);
+  ASSERT_TRUE(view->_WeaponParameters);
+  EXPECT_EQ(view->LastViewSound(), "Sound/Player/SndWeaponChange");
+
+  view->SyncIdWeapon = 0;
+  world.Frame(0.02f);
+  world.Frame(0.02f);
+  EXPECT_FALSE(view->_WeaponParameters) << "bare hands show no model";
+  EXPECT_EQ(world.FindObjectsOfType<game::WeaponParameters>().size(), 0u);
+
+  view->SyncIdWeapon = 1;  // type and index never changed meanwhile
+  world.Frame(0.02f);
+  EXPECT_TRUE(view->_WeaponParameters);
+  EXPECT_EQ(world.FindObjectsOfType<game::WeaponParameters>().size(), 1u);
+}
+
+TEST_F(ViewFixture, ARagdolledViewPausesAndFollowsAgainTwoSecondsAfterStandingUp) {
+  view->gameObject()->AddComponent<engine::RagdollSwitch>();
+  view->SyncActiveRagdoll = true;
+  world.Frame(0.02f);
+  EXPECT_TRUE(view->RagdollShown());
+  EXPECT_TRUE(view->StopSyncTransform);
+
+  view->SyncActiveRagdoll = false;
+  world.Frame(0.02f);
+  EXPECT_FALSE(view->RagdollShown());
+  EXPECT_TRUE(view->StopSyncTransform) << "the body settles first";
+  for (int i = 0; i < 95; ++i) world.Frame(0.02f);  // 1.9 s
+  EXPECT_TRUE(view->StopSyncTransform);
+  for (int i = 0; i < 10; ++i) world.Frame(0.02f);
+  EXPECT_FALSE(view->StopSyncTransform);
 }
 
 }  // namespace
