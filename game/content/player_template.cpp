@@ -2,6 +2,7 @@
 #include "game/content/player_template.h"
 
 #include <string>
+#include <vector>
 
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_source.h"
@@ -13,6 +14,7 @@
 #include "engine/physics/layers.h"
 #include "engine/physics/ragdoll_switch.h"
 #include "engine/physics/rigid_body.h"
+#include "engine/visual/figure.h"
 #include "engine/visual/name_plate.h"
 #include "engine/visual/shape_visual.h"
 #include "game/character/controller_button.h"
@@ -84,6 +86,32 @@ const engine::AnimatorController& PersonAnimator() {
   return controller;
 }
 
+// Shows the person as an animated figure while the animator drives it, and as the ragdoll's own
+// limbs where physics lays them while the ragdoll is on: the figure cannot follow the limbs, and the
+// limbs do not walk.
+class BodyLook : public engine::Component {
+ public:
+  engine::Ref<engine::RagdollSwitch> ragdoll;
+  engine::Ref<GameObject> figure;
+  std::vector<engine::Ref<engine::ShapeVisual>> limbShapes;
+
+  void Start() override { Apply(false); }
+  void LateUpdate() override {
+    bool on = ragdoll && ragdoll->isRagdoll();
+    if (on != shown_) Apply(on);
+  }
+
+ private:
+  void Apply(bool on) {
+    shown_ = on;
+    if (figure) figure->SetActive(!on);
+    for (auto& v : limbShapes) {
+      if (v) v->SetEnabled(on);
+    }
+  }
+  bool shown_ = false;
+};
+
 }  // namespace
 
 GameObject* BuildPlayer(engine::World& world, const PlayerBuildOptions& options) {
@@ -114,6 +142,24 @@ GameObject* BuildPlayer(engine::World& world, const PlayerBuildOptions& options)
 
   auto* ragdoll = root->AddComponent<engine::RagdollSwitch>();
   ragdoll->hips = hips->GetComponent<engine::RigidBody>();
+
+  // What others see: a jointed figure posed from the animator (engine/visual/figure.h).
+  GameObject* figure = world.CreateObject("Figure", root);
+  auto* fig = figure->AddComponent<engine::Figure>();
+  fig->shirtColor = kShirt;
+  fig->trouserColor = kTrousers;
+  fig->skinColor = kSkin;
+  auto* look = root->AddComponent<BodyLook>();
+  look->ragdoll = ragdoll;
+  look->figure = figure;
+  for (GameObject* limb : {hips, spine, head}) {
+    for (auto* v : limb->GetComponents<engine::ShapeVisual>()) look->limbShapes.push_back(v);
+  }
+  for (const char* leg : {"LeftUpLeg", "RightUpLeg"}) {
+    if (engine::Transform* t = hips->transform().Find(leg)) {
+      for (auto* v : t->gameObject()->GetComponents<engine::ShapeVisual>()) look->limbShapes.push_back(v);
+    }
+  }
 
   GameObject* pointCam = world.CreateObject("PointCam", root);
   pointCam->transform().SetLocalPosition(Vec3(0, 1.4f, 0));
