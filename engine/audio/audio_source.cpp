@@ -30,7 +30,7 @@ bool AudioSource::Ended(const Voice& v) const {
   return PositionOf(v) >= length;
 }
 
-AudioSource::Voice AudioSource::Start(const AudioClipRef& c, bool oneShot, float volumeScale) {
+AudioSource::Voice AudioSource::StartVoice(const AudioClipRef& c, bool oneShot, float volumeScale) {
   Voice v;
   v.id = g_nextVoiceId++;
   v.clip = c;
@@ -49,7 +49,7 @@ void AudioSource::Note(const Voice& v) {
 
 void AudioSource::Play() {
   if (!clip || !isActiveAndEnabled()) return;
-  main_ = Start(clip, false, 1);
+  main_ = StartVoice(clip, false, 1);
 }
 
 void AudioSource::Stop() {
@@ -72,7 +72,7 @@ void AudioSource::UnPause() {
 
 void AudioSource::PlayOneShot(const AudioClipRef& oneShot, float volumeScale) {
   if (!oneShot || !isActiveAndEnabled()) return;
-  oneShots_.push_back(Start(oneShot, true, volumeScale));
+  oneShots_.push_back(StartVoice(oneShot, true, volumeScale));
 }
 
 bool AudioSource::isPlaying() const {
@@ -138,10 +138,14 @@ float AudioSource::GainAt(const Vec3& listener, float volumeScale) const {
 }
 
 void AudioSource::OnEnable() {
+  if (auto* sys = world().GetSystem<AudioSystem>()) sys->Track(this);
   if (playOnAwake) Play();
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+  Stop();
+  if (auto* sys = world().GetSystem<AudioSystem>()) sys->Untrack(this);
+}
 
 AudioSource* AudioSource::PlayClipAtPoint(World& world, const AudioClipRef& c, const Vec3& position, float vol) {
   if (!c) return nullptr;

@@ -84,7 +84,7 @@ class AudioSource : public Component {
   void OnDisable() override;
 
  private:
-  Voice Start(const AudioClipRef& c, bool oneShot, float volumeScale);
+  Voice StartVoice(const AudioClipRef& c, bool oneShot, float volumeScale);
   double Now() const;
   double PositionOf(const Voice& v) const;
   bool Ended(const Voice& v) const;

@@ -1,5 +1,7 @@
 #include "engine/audio/audio_system.h"
 
+#include <algorithm>
+
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/game_object.h"
@@ -9,11 +11,39 @@ namespace engine {
 
 AudioSystem& AudioSystem::Install(World& world) {
   if (auto* s = world.GetSystem<AudioSystem>()) return *s;
-  return *world.AddSystem(std::make_unique<AudioSystem>());
+  AudioSystem* sys = world.AddSystem(std::make_unique<AudioSystem>());
+  // Sources enabled before the system existed register now.
+  for (AudioSource* s : world.FindObjectsOfType<AudioSource>()) sys->Track(s);
+  return *sys;
 }
 
-void AudioSystem::FrameStart(World& world) {
-  for (AudioSource* s : world.FindObjectsOfType<AudioSource>()) s->Sync();
+void AudioSystem::Track(AudioSource* source) {
+  for (auto& r : sources_) {
+    if (r.Get() == source) return;
+  }
+  sources_.push_back(source);
+}
+
+void AudioSystem::Untrack(AudioSource* source) {
+  sources_.erase(std::remove_if(sources_.begin(), sources_.end(),
+                                [source](const Ref<AudioSource>& r) { return !r || r.Get() == source; }),
+                 sources_.end());
+}
+
+std::vector<AudioSource*> AudioSystem::LiveSources() const {
+  std::vector<AudioSource*> out;
+  out.reserve(sources_.size());
+  for (const auto& r : sources_) {
+    if (AudioSource* s = r.Get(); s && s->isActiveAndEnabled()) out.push_back(s);
+  }
+  return out;
+}
+
+void AudioSystem::FrameStart(World&) {
+  // Drop the sources destroyed since the last frame.
+  sources_.erase(std::remove_if(sources_.begin(), sources_.end(), [](const Ref<AudioSource>& r) { return !r; }),
+                 sources_.end());
+  for (AudioSource* s : LiveSources()) s->Sync();
 }
 
 void AudioSystem::FrameEnd(World& world) {
@@ -46,7 +76,7 @@ std::vector<AudioVoiceMix> AudioSystem::Mix(World& world) const {
   float master = AudioListener::paused() ? 0.0f : AudioListener::volume();
   Vec3 ears{0};
   if (auto* l = world.FindObjectOfType<AudioListener>()) ears = l->transform().position();
-  for (AudioSource* s : world.FindObjectsOfType<AudioSource>()) {
+  for (AudioSource* s : LiveSources()) {
     for (const AudioSource::Voice& v : s->voices()) {
       if (v.paused) continue;
       AudioVoiceMix m;

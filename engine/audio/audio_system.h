@@ -16,6 +16,7 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/ref.h"
 #include "engine/core/system.h"
 #include "engine/math/math.h"
 
@@ -71,7 +72,14 @@ class AudioSystem : public System {
   // Called by AudioSource when a voice starts.
   void NoteStarted(const AudioSource& source, const AudioSource::Voice& voice);
 
+  // Enabled sources register here (AudioSource::OnEnable / OnDisable), so a frame walks the
+  // sources and not every component of the world.
+  void Track(AudioSource* source);
+  void Untrack(AudioSource* source);
+
  private:
+  std::vector<AudioSource*> LiveSources() const;
+  std::vector<Ref<AudioSource>> sources_;
   std::deque<AudioStarted> log_;
   uint64_t started_ = 0;
   std::shared_ptr<AudioOutput> output_;
