@@ -18,6 +18,7 @@
 #include "engine/visual/name_plate.h"
 #include "engine/visual/shape_visual.h"
 #include "game/character/controller_button.h"
+#include "game/character/look_at.h"
 #include "game/character/player_controller.h"
 #include "game/net/sync_player.h"
 #include "game/net/sync_player_hp.h"
@@ -169,6 +170,12 @@ GameObject* BuildPlayer(engine::World& world, const PlayerBuildOptions& options)
   auto* namePlate = plate->AddComponent<engine::NamePlate>();
   namePlate->heightOffset = 0;
   namePlate->fill = 1;
+  // The plate's name, health bar and fading; people (this one included) never block its view.
+  auto* plateLook = plate->AddComponent<Look_at>();
+  plateLook->pointStartRay = plate;
+  plateLook->layer = engine::physics::kDefaultQueryMask &
+                     ~(engine::physics::LayerBit(layer::LocalPlayer) | engine::physics::LayerBit(layer::RemotePlayer) |
+                       engine::physics::LayerBit(layer::Ragdoll));
 
   // Body sounds (steps, blows, weapon change) and the weapon's own source, both heard in 3D.
   auto source = [&](const char* name) {

@@ -75,6 +75,14 @@ TEST(Multiplayer, NamesShotsSelfRequestsMedicineChatAndForgedCommands) {
   for (const char* d : {"server-joined", "red-joined", "blue-joined", "green-joined"}) {
     ExpectPlayers(s.Dump(d), {"Blue", "Green", "Red"}, d);
   }
+  // ... and show on the name plates over the other players (a client's own plate stays hidden).
+  for (auto [d, self] : {std::pair{"red-end", "Red"}, {"blue-end", "Blue"}, {"green-end", "Green"}}) {
+    for (const char* other : {"Red", "Blue", "Green"}) {
+      if (std::string(other) == self) continue;
+      json p = PlayerIn(s.Dump(d), other);
+      EXPECT_EQ(p.value("plate", json()).is_string() ? p["plate"].get<std::string>() : "", other) << d;
+    }
+  }
   // Red's shot lowers Blue's health on the server and on every client.
   for (const char* d : {"server-shot", "red-shot", "blue-shot", "green-shot"}) {
     EXPECT_EQ(HealthOf(s.Dump(d), "Blue"), 70) << d;
