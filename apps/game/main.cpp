@@ -57,15 +57,15 @@ int main(int argc, char** argv) {
   game::Game game;  // outlives the world: components save preferences while they are destroyed
   engine::World world(seed);
   engine::App app(world, appOpt);
+  if (!game.Install(world, app, opt)) return 1;
   if (!opt.headless) {
-    auto frontend = CreateWindow();
+    auto frontend = CreateWindow(game.settings());
     if (frontend) {
       app.SetFrontend(std::move(frontend));
     } else {
       engine::log::Warning("could not open a window: running headless");
     }
   }
-  if (!game.Install(world, app, opt)) return 1;
 
   g_app = &app;
   std::signal(SIGINT, OnSignal);

@@ -4,5 +4,10 @@
 
 #include "engine/app/frontend.h"
 
+namespace engine {
+class Settings;
+}
+
 bool HasDisplay();
-std::unique_ptr<engine::Frontend> CreateWindow();
+// The key table comes from the run's settings ("keys").
+std::unique_ptr<engine::Frontend> CreateWindow(const engine::Settings& settings);

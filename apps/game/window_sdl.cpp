@@ -1,10 +1,12 @@
 #include "apps/game/window.h"
 
+#include "engine/settings/settings.h"
 #include "render/window_frontend.h"
 
 bool HasDisplay() { return render::DisplayAvailable(); }
 
-std::unique_ptr<engine::Frontend> CreateWindow() {
+std::unique_ptr<engine::Frontend> CreateWindow(const engine::Settings& settings) {
   render::WindowOptions options;
+  options.keys.ApplySettings(settings);
   return render::CreateWindowFrontend(options);
 }
