@@ -163,7 +163,9 @@ GameObject* BuildPlayer(engine::World& world, const PlayerBuildOptions& options)
   }
 
   GameObject* pointCam = world.CreateObject("PointCam", root);
-  pointCam->transform().SetLocalPosition(Vec3(0, 1.4f, 0));
+  // At the hips: the camera rig rides 1.5 m above it (0.35 while aiming), which puts the camera
+  // just over the head on foot and at chest height, close behind, when a weapon is raised.
+  pointCam->transform().SetLocalPosition(Vec3(0, 0.9f, 0));
 
   GameObject* plate = world.CreateObject("NamePlate", root);
   plate->transform().SetLocalPosition(Vec3(0, 2.1f, 0));
