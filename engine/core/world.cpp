@@ -28,6 +28,7 @@ GameObject* World::CreateObject(std::string name, GameObject* parent) {
 
 void World::Register(Component* c) {
   components_.push_back(c);
+  unstarted_.push_back(c);
   if (building()) {
     pendingAwake_.push_back(c);
   } else if (c->owner_->activeInHierarchy()) {
@@ -140,6 +141,7 @@ void World::FlushDestroys() {
   auto isDeadComponent = [](Component* c) { return !c->IsAlive(); };
   components_.erase(std::remove_if(components_.begin(), components_.end(), isDeadComponent), components_.end());
   pendingAwake_.erase(std::remove_if(pendingAwake_.begin(), pendingAwake_.end(), isDeadComponent), pendingAwake_.end());
+  unstarted_.erase(std::remove_if(unstarted_.begin(), unstarted_.end(), isDeadComponent), unstarted_.end());
   for (Component* c : deadComponents) {
     GameObject* o = c->owner_;
     if (!o->IsAlive()) continue;  // goes with its object below
@@ -347,12 +349,21 @@ void World::Frame(float dt) {
 
   for (auto& s : systems_) s.system->FrameStart(*this);
 
-  // Start before anything else of this frame touches a new component.
-  for (size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i];
-    if (!c->started_ && !c->destroyPending_ && c->awoken_ && c->isActiveAndEnabled()) {
-      c->started_ = true;
-      c->Start();
+  // Start before anything else of this frame touches a new component. Only components that have
+  // not started are looked at; one that is still disabled waits for a later frame.
+  if (!unstarted_.empty()) {
+    std::vector<Component*> waiting = std::move(unstarted_);
+    unstarted_.clear();
+    for (size_t i = 0; i < waiting.size(); ++i) {
+      Component* c = waiting[i];
+      if (!c->IsAlive() || c->started_) continue;
+      if (c->destroyPending_) continue;
+      if (c->awoken_ && Runs(c)) {
+        c->started_ = true;
+        c->Start();
+      } else {
+        unstarted_.push_back(c);
+      }
     }
   }
 
@@ -363,7 +374,7 @@ void World::Frame(float dt) {
     size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
       Component* c = components_[i];
-      if (c->started_ && !c->destroyPending_ && c->isActiveAndEnabled()) c->FixedUpdate();
+      if (c->started_ && Runs(c)) c->FixedUpdate();
     }
     for (auto& s : systems_) s.system->FixedStep(*this, time_.fixedDeltaTime);
   }
@@ -371,7 +382,7 @@ void World::Frame(float dt) {
   size_t n = components_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = components_[i];
-    if (c->started_ && !c->destroyPending_ && c->isActiveAndEnabled()) c->Update();
+    if (c->started_ && Runs(c)) c->Update();
   }
 
   StepRoutines();
@@ -381,7 +392,7 @@ void World::Frame(float dt) {
   n = components_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = components_[i];
-    if (c->started_ && !c->destroyPending_ && c->isActiveAndEnabled()) c->LateUpdate();
+    if (c->started_ && Runs(c)) c->LateUpdate();
   }
 
   for (auto& s : systems_) s.system->FrameEnd(*this);

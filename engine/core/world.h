@@ -150,6 +150,10 @@ class World {
   };
 
   void Register(Component* c);
+  // Whether the frame loop calls this component now: live, enabled, its object active.
+  static bool Runs(const Component* c) {
+    return !c->destroyPending_ && c->enabled_ && c->owner_->activeInHierarchy_;
+  }
   void ComponentAwakeAndEnable(Component* c);
   void MarkDestroyed(GameObject* o);
   void FlushDestroys();
@@ -162,6 +166,7 @@ class World {
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> components_;  // creation order; the frame loop walks this
   std::vector<Component*> pendingAwake_;
+  std::vector<Component*> unstarted_;   // registered, Start not yet called
   std::vector<GameObject*> pendingDestroy_;
   std::vector<Component*> pendingComponentDestroy_;
   std::vector<DelayedDestroy> delayedDestroys_;

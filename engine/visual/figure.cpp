@@ -1,5 +1,7 @@
 #include "engine/visual/figure.h"
 
+#include "engine/visual/render_settings.h"
+
 #include <cmath>
 
 #include "engine/core/game_object.h"
@@ -257,6 +259,7 @@ bool Figure::RagdollOn() const {
 }
 
 void Figure::Update() {
+  if (!RenderSettings::Get(world()).drawn) return;  // nobody looks: leave the bones be
   if (const Animator* a = gameObject()->GetComponentInParent<Animator>()) pose = PoseFromAnimator(*a);
   float dt = world().time().deltaTime;
   float speed = Clamp01(pose.speed);
@@ -307,7 +310,7 @@ void Figure::ApplyIK(const Animator& a) {
 }
 
 void Figure::LateUpdate() {
-  if (!posing || !bones_[0] || RagdollOn()) return;
+  if (!posing || !bones_[0] || RagdollOn() || !RenderSettings::Get(world()).drawn) return;
   if (const Animator* a = gameObject()->GetComponentInParent<Animator>()) ApplyIK(*a);
 }
 

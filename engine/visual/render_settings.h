@@ -15,6 +15,9 @@ class World;
 class RenderSettings : public System {
  public:
   int qualityLevel = 3;         // 0 lowest (dedicated server) to 5
+  // false when nothing will draw this world (a headless game, a dedicated server): components
+  // that only shape what is seen (the figure's pose) skip their work.
+  bool drawn = true;
   float renderScale = 1;        // the 3D view's resolution as a share of the window's (0.25..1);
                                 // the UI stays sharp. Lower it where pixels are expensive.
   bool shadows = true;          // master switch over every light's own shadow mode

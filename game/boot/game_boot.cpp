@@ -8,6 +8,7 @@
 #include "engine/physics/physics_system.h"
 #include "engine/prefs/data_dir.h"
 #include "engine/prefs/prefs_store.h"
+#include "engine/visual/render_settings.h"
 #include "engine/ui/event_system.h"
 #include "game/boot/launch.h"
 #include "game/boot/script_actions.h"
@@ -44,6 +45,8 @@ bool Game::Install(engine::World& world, engine::App& app, const GameOptions& op
   engine::PhysicsSystem::Of(world);
   engine::AnimationSystem::Install(world);
   engine::AudioSystem::Install(world);
+  // Headless, no picture is ever made: what only shapes the picture may rest.
+  if (options.headless) engine::RenderSettings::Of(world).drawn = false;
   InstallPrefsAutomation(app);
   InstallUiAutomation(app);
   InstallPlayerDump(app);
