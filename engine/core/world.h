@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/game_object.h"
@@ -92,13 +92,19 @@ class World {
   template <class T>
   T* AddSystem(std::unique_ptr<T> s) {
     T* raw = s.get();
-    systems_.push_back({std::type_index(typeid(T)), std::move(s)});
+    systems_.push_back({&typeid(T), std::move(s)});
     return raw;
   }
   template <class T>
   T* GetSystem() const {
+    // Components ask every frame: compare the type_info addresses first (one per type in a
+    // program), and the names only when they differ.
+    const std::type_info& want = typeid(T);
     for (auto& e : systems_) {
-      if (e.type == std::type_index(typeid(T))) return static_cast<T*>(e.system.get());
+      if (e.info == &want) return static_cast<T*>(e.system.get());
+    }
+    for (auto& e : systems_) {
+      if (*e.info == want) return static_cast<T*>(e.system.get());
     }
     return nullptr;
   }
@@ -135,7 +141,7 @@ class World {
   friend class Component;
 
   struct SystemEntry {
-    std::type_index type;
+    const std::type_info* info;
     std::unique_ptr<System> system;
   };
   struct RoutineEntry {

@@ -57,7 +57,8 @@ void Look_at::Update() {
 
   if (plate) {
     const engine::Vec3 from = pointStartRay ? pointStartRay->transform().position() : pos;
-    OutOffSight = engine::Physics::Linecast(world(), from, camPos, layer);
+    // A hidden plate is never seen: spare the ray (the dedicated server holds fifty of them).
+    if (!hidden) OutOffSight = engine::Physics::Linecast(world(), from, camPos, layer);
     const int32_t hp = _syncPlayerHP ? _syncPlayerHP->CurrentHP.value() : 0;
     if (hp != PlayerHpTemp) {
       PlayerHpTemp = hp;
