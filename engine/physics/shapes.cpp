@@ -8,17 +8,11 @@
 #include "engine/core/log.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/world_impl.h"
+#include "engine/physics/bt_convert.h"
 
 namespace engine::physics {
 namespace {
 
-// Conversions between glm and Bullet (not every file needs all of them).
-[[maybe_unused]] btVector3 Bt(glm::vec3 v) { return {v.x, v.y, v.z}; }
-[[maybe_unused]] btQuaternion Bt(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
-[[maybe_unused]] glm::vec3 Gl(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-[[maybe_unused]] glm::quat Gl(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
-[[maybe_unused]] btTransform Bt(const Pose& p) { return btTransform(Bt(glm::normalize(p.rotation)), Bt(p.position)); }
-[[maybe_unused]] Pose Gl(const btTransform& t) { return {Gl(t.getOrigin()), Gl(t.getRotation())}; }
 float MaxAbs(glm::vec3 v) { return std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)}); }
 
 }  // namespace
