@@ -15,6 +15,7 @@
 // Physics delivers OnTriggerEnter/Exit and OnCollisionEnter after the step, on the main thread.
 // Routines started with StartCoroutine belong to the component and stop when its object is
 // deactivated or destroyed.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -51,10 +52,12 @@ class Component : public Object {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void FixedUpdate() {}
-  virtual void Update() {}
+  // The base versions only note that the component does not implement them, so the frame loop
+  // stops calling it for that phase (a city of static objects costs nothing per frame).
+  virtual void FixedUpdate() { notImplemented_ |= kFixedBit; }
+  virtual void Update() { notImplemented_ |= kUpdateBit; }
   virtual void OnAnimatorIK(int /*layer*/) {}
-  virtual void LateUpdate() {}
+  virtual void LateUpdate() { notImplemented_ |= kLateBit; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnTriggerEnter(Collider* /*other*/) {}
@@ -72,6 +75,8 @@ class Component : public Object {
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable delivered and OnDisable not yet
   bool destroyPending_ = false;
+  static constexpr uint8_t kFixedBit = 1, kUpdateBit = 2, kLateBit = 4;
+  uint8_t notImplemented_ = 0;  // phases whose base (empty) version ran
 };
 
 }  // namespace engine

@@ -29,6 +29,9 @@ GameObject* World::CreateObject(std::string name, GameObject* parent) {
 void World::Register(Component* c) {
   components_.push_back(c);
   unstarted_.push_back(c);
+  fixedList_.push_back(c);
+  updateList_.push_back(c);
+  lateList_.push_back(c);
   if (building()) {
     pendingAwake_.push_back(c);
   } else if (c->owner_->activeInHierarchy()) {
@@ -142,6 +145,9 @@ void World::FlushDestroys() {
   components_.erase(std::remove_if(components_.begin(), components_.end(), isDeadComponent), components_.end());
   pendingAwake_.erase(std::remove_if(pendingAwake_.begin(), pendingAwake_.end(), isDeadComponent), pendingAwake_.end());
   unstarted_.erase(std::remove_if(unstarted_.begin(), unstarted_.end(), isDeadComponent), unstarted_.end());
+  for (auto* list : {&fixedList_, &updateList_, &lateList_}) {
+    list->erase(std::remove_if(list->begin(), list->end(), isDeadComponent), list->end());
+  }
   for (Component* c : deadComponents) {
     GameObject* o = c->owner_;
     if (!o->IsAlive()) continue;  // goes with its object below
@@ -340,6 +346,22 @@ void World::StepRoutines() {
 
 // --- the frame ---
 
+// Components added while the phase runs (index n and on) wait for the next frame, like a new
+// component's Start. A component whose base version of the phase ran leaves the list for good.
+template <class Call>
+void World::RunPhase(std::vector<Component*>& list, uint8_t bit, Call call) {
+  const size_t n = list.size();
+  size_t kept = 0;
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = list[i];
+    if (c->notImplemented_ & bit) continue;
+    if (c->started_ && Runs(c)) call(c);
+    if (c->notImplemented_ & bit) continue;
+    list[kept++] = c;
+  }
+  list.erase(list.begin() + static_cast<long>(kept), list.begin() + static_cast<long>(n));
+}
+
 void World::Frame(float dt) {
   if (dt < 0) dt = 0;
   time_.deltaTime = dt;
@@ -371,29 +393,17 @@ void World::Frame(float dt) {
   const double step = time_.fixedDeltaTime;
   while (fixedAccumulator_ + 1e-9 >= step) {
     fixedAccumulator_ -= step;
-    size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-      Component* c = components_[i];
-      if (c->started_ && Runs(c)) c->FixedUpdate();
-    }
+    RunPhase(fixedList_, Component::kFixedBit, [](Component* c) { c->FixedUpdate(); });
     for (auto& s : systems_) s.system->FixedStep(*this, time_.fixedDeltaTime);
   }
 
-  size_t n = components_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (c->started_ && Runs(c)) c->Update();
-  }
+  RunPhase(updateList_, Component::kUpdateBit, [](Component* c) { c->Update(); });
 
   StepRoutines();
 
   for (auto& s : systems_) s.system->Animate(*this, dt);
 
-  n = components_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (c->started_ && Runs(c)) c->LateUpdate();
-  }
+  RunPhase(lateList_, Component::kLateBit, [](Component* c) { c->LateUpdate(); });
 
   for (auto& s : systems_) s.system->FrameEnd(*this);
 

@@ -173,6 +173,10 @@ class World {
   std::vector<Component*> components_;  // creation order; the frame loop walks this
   std::vector<Component*> pendingAwake_;
   std::vector<Component*> unstarted_;   // registered, Start not yet called
+  // Per phase, the components that may implement it; one whose base version runs is dropped.
+  std::vector<Component*> fixedList_, updateList_, lateList_;
+  template <class Call>
+  void RunPhase(std::vector<Component*>& list, uint8_t bit, Call call);
   std::vector<GameObject*> pendingDestroy_;
   std::vector<Component*> pendingComponentDestroy_;
   std::vector<DelayedDestroy> delayedDestroys_;
