@@ -1,5 +1,6 @@
 #include "engine/anim/animation_system.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/anim/animator.h"
@@ -9,12 +10,28 @@ namespace engine {
 
 AnimationSystem& AnimationSystem::Install(World& world) {
   if (auto* s = world.GetSystem<AnimationSystem>()) return *s;
-  return *world.AddSystem(std::make_unique<AnimationSystem>());
+  AnimationSystem* sys = world.AddSystem(std::make_unique<AnimationSystem>());
+  // Animators that woke before the system existed, in creation order.
+  for (Animator* a : world.FindObjectsOfType<Animator>(true)) sys->Track(a);
+  return *sys;
+}
+
+void AnimationSystem::Track(Animator* animator) {
+  for (auto& r : animators_) {
+    if (r.Get() == animator) return;
+  }
+  animators_.push_back(animator);
 }
 
 void AnimationSystem::Animate(World& world, float dt) {
-  for (Animator* a : world.FindObjectsOfType<Animator>()) {
-    if (!a->isActiveAndEnabled()) continue;
+  animators_.erase(std::remove_if(animators_.begin(), animators_.end(), [](const Ref<Animator>& r) { return !r; }),
+                   animators_.end());
+  // A copy: an IK pass may create or destroy animators.
+  std::vector<Animator*> live;
+  live.reserve(animators_.size());
+  for (auto& r : animators_) live.push_back(r.Get());
+  for (Animator* a : live) {
+    if (!Ref<Animator>(a) || !a->isActiveAndEnabled()) continue;
     a->Advance(dt);
     bool cleared = false;
     for (int layer = 0; layer < a->layerCount(); ++layer) {

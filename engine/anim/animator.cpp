@@ -1,5 +1,8 @@
 #include "engine/anim/animator.h"
 
+#include "engine/anim/animation_system.h"
+#include "engine/core/world.h"
+
 #include <cmath>
 
 #include "engine/core/game_object.h"
@@ -396,6 +399,10 @@ void Animator::ResetIK() {
     g.rotationWeight = 0;
   }
   lookAt_.weight = 0;
+}
+
+void Animator::Awake() {
+  if (auto* sys = world().GetSystem<AnimationSystem>()) sys->Track(this);
 }
 
 }  // namespace engine

@@ -65,6 +65,7 @@ class Animator : public Component {
  public:
   Animator();
   explicit Animator(const AnimatorController& controller);
+  void Awake() override;
   // Replaces the state machine; parameters take their defaults, layers their default states.
   void SetController(const AnimatorController& controller);
 
