@@ -21,6 +21,19 @@ void AdNetwork::Schedule(float delay, const void* owner, std::function<void()> f
   pending_.push_back({clock_ + std::max(0.0f, delay), std::move(fire), owner});
 }
 
+void AdNetwork::Load(const void* owner, bool* loaded, std::function<void()> onLoaded,
+                     std::function<void(const std::string&)> onFailed) {
+  Cancel(owner);  // a new request replaces a pending one
+  Schedule(settings_.loadDelay, owner, [this, loaded, onLoaded = std::move(onLoaded), onFailed = std::move(onFailed)] {
+    *loaded = !settings_.failLoads;
+    if (*loaded) {
+      onLoaded();
+    } else {
+      onFailed(settings_.failMessage);
+    }
+  });
+}
+
 void AdNetwork::Cancel(const void* owner) {
   pending_.erase(std::remove_if(pending_.begin(), pending_.end(), [owner](auto& p) { return p.owner == owner; }),
                  pending_.end());
@@ -85,17 +98,10 @@ BannerView::~BannerView() { net_.Cancel(this); }
 void BannerView::LoadAd(const AdRequest& request) {
   if (destroyed_) return;
   request_ = request;
-  net_.Cancel(this);
-  net_.Schedule(net_.settings_.loadDelay, this, [this] {
-    if (net_.settings_.failLoads) {
-      loaded_ = false;
-      OnAdFailedToLoad(net_.settings_.failMessage);
-    } else {
-      loaded_ = true;
-      visible_ = true;  // a loaded banner shows itself, as SDK banners do
-      OnAdLoaded();
-    }
-  });
+  net_.Load(this, &loaded_, [this] {
+    visible_ = true;  // a loaded banner shows itself, as SDK banners do
+    OnAdLoaded();
+  }, [this](const std::string& m) { OnAdFailedToLoad(m); });
 }
 
 void BannerView::Show() {
@@ -117,16 +123,7 @@ InterstitialAd::~InterstitialAd() { net_.Cancel(this); }
 void InterstitialAd::LoadAd(const AdRequest& request) {
   if (destroyed_) return;
   request_ = request;
-  net_.Cancel(this);
-  net_.Schedule(net_.settings_.loadDelay, this, [this] {
-    if (net_.settings_.failLoads) {
-      loaded_ = false;
-      OnAdFailedToLoad(net_.settings_.failMessage);
-    } else {
-      loaded_ = true;
-      OnAdLoaded();
-    }
-  });
+  net_.Load(this, &loaded_, [this] { OnAdLoaded(); }, [this](const std::string& m) { OnAdFailedToLoad(m); });
 }
 
 void InterstitialAd::Show() {
@@ -147,16 +144,7 @@ void InterstitialAd::Destroy() {
 void RewardBasedVideoAd::LoadAd(const AdRequest& request, const std::string& unitId) {
   request_ = request;
   unitId_ = unitId;
-  net_.Cancel(this);
-  net_.Schedule(net_.settings_.loadDelay, this, [this] {
-    if (net_.settings_.failLoads) {
-      loaded_ = false;
-      OnAdFailedToLoad(net_.settings_.failMessage);
-    } else {
-      loaded_ = true;
-      OnAdLoaded();
-    }
-  });
+  net_.Load(this, &loaded_, [this] { OnAdLoaded(); }, [this](const std::string& m) { OnAdFailedToLoad(m); });
 }
 
 void RewardBasedVideoAd::Show() {

@@ -184,6 +184,9 @@ class AdNetwork : public System {
     const void* owner;
   };
   void Schedule(float delay, const void* owner, std::function<void()> fire);
+  // One ad's load: after the delay, sets *loaded and calls one of the two.
+  void Load(const void* owner, bool* loaded, std::function<void()> onLoaded,
+            std::function<void(const std::string&)> onFailed);
   void Cancel(const void* owner);
   void Present(const std::string& kind, const void* owner, std::function<void(bool completed)> onClose,
                std::function<void()> onLeave);
