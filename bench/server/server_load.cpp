@@ -25,6 +25,7 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include "tests/support/free_udp_port.h"
 
 extern char** environ;
 
@@ -33,19 +34,7 @@ using nlohmann::json;
 
 namespace {
 
-int FreeUdpPort() {
-  int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  int port = 0;
-  if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-    socklen_t len = sizeof a;
-    if (::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0) port = ntohs(a.sin_port);
-  }
-  ::close(s);
-  return port;
-}
+using testsupport::FreeUdpPort;
 
 pid_t Spawn(const std::string& cmd) {
   std::string full = "exec " + cmd;

@@ -14,6 +14,7 @@
 #include <random>
 #include <sstream>
 #include <thread>
+#include "tests/support/free_udp_port.h"
 
 extern char** environ;
 
@@ -23,22 +24,7 @@ namespace itest {
 
 namespace {
 
-// A UDP port of 127.0.0.1 that was free a moment ago (bound to 0, read back, released).
-int FreeUdpPort() {
-  int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-  if (s < 0) return 0;
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = 0;
-  int port = 0;
-  if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-    socklen_t len = sizeof a;
-    if (::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0) port = ntohs(a.sin_port);
-  }
-  ::close(s);
-  return port;
-}
+using testsupport::FreeUdpPort;
 
 }  // namespace
 

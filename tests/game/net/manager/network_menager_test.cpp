@@ -17,24 +17,13 @@
 #include "game/foundation/player_prefs.h"
 #include "game/foundation/prefs_keys.h"
 #include "game/net/manager/network_menager.h"
+#include "tests/support/free_udp_port.h"
 
 namespace {
 
 using engine::GameObject;
 
-int FreeUdpPort() {
-  int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  int port = 0;
-  if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-    socklen_t len = sizeof a;
-    if (::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0) port = ntohs(a.sin_port);
-  }
-  ::close(s);
-  return port;
-}
+using testsupport::FreeUdpPort;
 
 struct ManagerFixture : ::testing::Test {
   std::unique_ptr<engine::PrefsStore> prefs = engine::PrefsStore::OpenInMemory();
