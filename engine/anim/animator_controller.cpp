@@ -20,38 +20,35 @@ const AnimatorStateDef* AnimatorLayerDef::FindState(std::string_view stateName) 
   return nullptr;
 }
 
-AnimatorController& AnimatorController::Float(std::string name, float value) {
+namespace {
+AnimatorParameterDef Param(std::string name, AnimatorParameterType type) {
   AnimatorParameterDef p;
   p.name = std::move(name);
-  p.type = AnimatorParameterType::Float;
-  p.defaultFloat = value;
-  parameters.push_back(std::move(p));
+  p.type = type;
+  return p;
+}
+}  // namespace
+
+AnimatorController& AnimatorController::Float(std::string name, float value) {
+  parameters.push_back(Param(std::move(name), AnimatorParameterType::Float));
+  parameters.back().defaultFloat = value;
   return *this;
 }
 
 AnimatorController& AnimatorController::Int(std::string name, int value) {
-  AnimatorParameterDef p;
-  p.name = std::move(name);
-  p.type = AnimatorParameterType::Int;
-  p.defaultInt = value;
-  parameters.push_back(std::move(p));
+  parameters.push_back(Param(std::move(name), AnimatorParameterType::Int));
+  parameters.back().defaultInt = value;
   return *this;
 }
 
 AnimatorController& AnimatorController::Bool(std::string name, bool value) {
-  AnimatorParameterDef p;
-  p.name = std::move(name);
-  p.type = AnimatorParameterType::Bool;
-  p.defaultBool = value;
-  parameters.push_back(std::move(p));
+  parameters.push_back(Param(std::move(name), AnimatorParameterType::Bool));
+  parameters.back().defaultBool = value;
   return *this;
 }
 
 AnimatorController& AnimatorController::Trigger(std::string name) {
-  AnimatorParameterDef p;
-  p.name = std::move(name);
-  p.type = AnimatorParameterType::Trigger;
-  parameters.push_back(std::move(p));
+  parameters.push_back(Param(std::move(name), AnimatorParameterType::Trigger));
   return *this;
 }
 
