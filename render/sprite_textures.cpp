@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/source_root.h"
 
 namespace render {
 
@@ -36,9 +37,7 @@ std::vector<std::filesystem::path> Candidates(const std::vector<std::filesystem:
 SpriteTextures::SpriteTextures() {
   std::error_code ec;
   roots_.push_back(std::filesystem::current_path(ec));
-#ifdef GAME_SOURCE_DIR
-  roots_.push_back(GAME_SOURCE_DIR);
-#endif
+roots_.push_back(engine::SourceRoot());
 }
 
 SpriteTextures::~SpriteTextures() {

@@ -6,10 +6,11 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "engine/core/source_root.h"
 
 namespace engine::i18n {
 
-std::string LocalizationPackage::DefaultFolder() { return std::string(GAME_SOURCE_DIR) + "/assets/i18n"; }
+std::string LocalizationPackage::DefaultFolder() { return std::string(engine::SourceRoot()) + "/assets/i18n"; }
 
 LocalizationPackage::LocalizationPackage(std::string folder) : folder_(std::move(folder)) {}
 

@@ -8,6 +8,7 @@
 
 #include "engine/core/log.h"
 #include "game/foundation/weapon_types.h"
+#include "engine/core/source_root.h"
 
 namespace game {
 
@@ -110,7 +111,7 @@ std::optional<std::vector<WeaponSpec>> ParseWeaponCatalogue(std::string_view tex
   return out;
 }
 
-std::string GameWeaponCataloguePath() { return std::string(GAME_SOURCE_DIR) + "/assets/weapons.json"; }
+std::string GameWeaponCataloguePath() { return std::string(engine::SourceRoot()) + "/assets/weapons.json"; }
 
 const std::vector<WeaponSpec>& GameWeaponCatalogue() {
   static const std::vector<WeaponSpec> catalogue = [] {

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "engine/core/log.h"
+#include "engine/core/source_root.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ TEST(Settings, BuiltInDefaultsAreTheAssetsFile) {
   EXPECT_EQ(s.GetString("prefs.dataDir", "x"), "");
   EXPECT_FALSE(s.GetBool("prefs.syncEveryWrite", true));
 
-  std::ifstream in(std::string(GAME_SOURCE_DIR) + "/assets/settings.json", std::ios::binary);
+  std::ifstream in(std::string(engine::SourceRoot()) + "/assets/settings.json", std::ios::binary);
   std::string onDisk((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(engine::DefaultSettingsJson(), onDisk);
 }
