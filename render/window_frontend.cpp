@@ -150,7 +150,11 @@ class SdlWindow final : public WindowFrontend {
     UiFonts fonts;
     fonts.regular = LoadFont(io, kFontPaths, std::size(kFontPaths));
     fonts.bold = LoadFont(io, kBoldFontPaths, std::size(kBoldFontPaths));
-    if (!fonts.regular) fonts.regular = io.Fonts->AddFontDefault();
+    if (!fonts.regular) {
+      engine::log::Warning("window: no DejaVu Sans font found (Debian package fonts-dejavu-core); "
+                           "using the built-in font, which has no Cyrillic letters");
+      fonts.regular = io.Fonts->AddFontDefault();
+    }
     sprites_ = std::make_unique<SpriteTextures>();
     painter_ = std::make_unique<UiPainter>(fonts, sprites_.get());
     if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {

@@ -40,7 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PackedCase{0xFFFFFF, {250, 0xFF, 0xFF, 0xFF}},
                       PackedCase{0x1000000, {251, 0, 0, 0, 1}},
                       PackedCase{4294967196u, {251, 0x9C, 0xFF, 0xFF, 0xFF}},
-                      PackedCase{0xFFFFFFFF, {251, 0xFF, 0xFF, 0xFF, 0xFF}}));
+                      PackedCase{0xFFFFFFFF, {251, 0xFF, 0xFF, 0xFF, 0xFF}}),
+    [](const auto& info) { return "Value" + std::to_string(info.param.value); });
 
 TEST(Encoding, NegativeInt32TravelsAsItsUnsignedPatternInFiveBytes) {
   NetWriter w;
@@ -142,7 +143,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, TruncatedPacked,
                          ::testing::Values(std::vector<uint8_t>{}, std::vector<uint8_t>{241},
                                            std::vector<uint8_t>{249, 0}, std::vector<uint8_t>{250, 1, 2},
                                            std::vector<uint8_t>{251, 1, 2, 3},
-                                           std::vector<uint8_t>{252}, std::vector<uint8_t>{255, 0, 0, 0, 0}));
+                                           std::vector<uint8_t>{252}, std::vector<uint8_t>{255, 0, 0, 0, 0}),
+                         [](const auto& info) {
+                           std::string name = "Bytes";
+                           for (uint8_t b : info.param) name += "_" + std::to_string(b);
+                           return name;
+                         });
 
 TEST(Encoding, CountBeyondRemainingBytesFails) {
   NetWriter w;

@@ -29,7 +29,8 @@ TEST_P(HealthDrop, PlaysTheHitAndRagdollsAboveForty) {
 
 INSTANTIATE_TEST_SUITE_P(Drops, HealthDrop,
                          ::testing::Values(DropCase{1, false}, DropCase{40, false}, DropCase{41, true},
-                                           DropCase{100, true}));
+                                           DropCase{100, true}),
+                         [](const auto& info) { return "Drop" + std::to_string(info.param.drop); });
 
 TEST(HealthDrop, DeathRagdollsAndTheBodyStaysDown) {
   PersonWorld w;
@@ -88,7 +89,10 @@ TEST_P(LongFall, RagdollsOnlyFasterThanEight) {
 
 INSTANTIATE_TEST_SUITE_P(Speeds, LongFall,
                          ::testing::Values(FallCase{-7.5f, false}, FallCase{-8.0f, false},
-                                           FallCase{-8.01f, true}, FallCase{-20.0f, true}));
+                                           FallCase{-8.01f, true}, FallCase{-20.0f, true}),
+                         [](const auto& info) {
+                           return "CentimetresPerSecond" + std::to_string(int(-info.param.velocityY * 100 + 0.5f));
+                         });
 
 TEST(LongFall, LandingSendsTheCollectedFallDamageNamingThisPlayer) {
   PersonWorld w;

@@ -55,7 +55,10 @@ TEST_P(RocketBlast, DamageFallsWithWholeUnitsOfDistance) {
 
 INSTANTIATE_TEST_SUITE_P(Distances, RocketBlast,
                          ::testing::Values(BlastCase{1, 80}, BlastCase{4.99f, 0}, BlastCase{0.5f, 80},
-                                           BlastCase{2.5f, 40}));
+                                           BlastCase{2.5f, 40}),
+                         [](const auto& info) {
+                           return "Centimetres" + std::to_string(int(info.param.distance * 100 + 0.5f));
+                         });
 
 TEST(Rocket, OnlyTheShootersCopyRequestsDamageButEveryCopyPushes) {
   RocketWorld w;
