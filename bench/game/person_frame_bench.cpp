@@ -32,7 +32,7 @@ void BM_MapFrameLocalPlayerAnd50Remote(benchmark::State& state) {
   engine::log::SetQuiet(true);
   engine::World world(7);
   auto store = engine::PrefsStore::OpenInMemory();
-  game::ScopedPlayerPrefs prefs(*store);
+  game::ScopedPlayerPrefs prefs(world, *store);
   engine::PhysicsSystem::Of(world);
   engine::AnimationSystem::Install(world);
   game::RegisterScenes(world);

@@ -135,7 +135,7 @@ void World::FlushDestroys() {
         c->destroyPending_ = true;
         finish(c.get());
       }
-      for (auto& s : systems_) s.system->ObjectDestroyed(*this, o);
+      for (size_t i = 0; i < systems_.size(); ++i) systems_[i].system->ObjectDestroyed(*this, o);
       o->Kill();
       deadObjects.push_back(o);
     }
@@ -266,7 +266,7 @@ bool World::LoadSceneNow(int index) {
 
 void World::DoSceneLoad(int index) {
   pendingScene_ = -1;
-  for (auto& s : systems_) s.system->SceneUnloading(*this);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i].system->SceneUnloading(*this);
   for (auto& o : objects_) {
     if (!o->transform().root()->gameObject()->persistent_) MarkDestroyed(o.get());
   }
@@ -369,7 +369,7 @@ void World::Frame(float dt) {
   time_.frameCount++;
   CurrentRoutineClock() = {time_.time, time_.frameCount};
 
-  for (auto& s : systems_) s.system->FrameStart(*this);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i].system->FrameStart(*this);
 
   // Start before anything else of this frame touches a new component. Only components that have
   // not started are looked at; one that is still disabled waits for a later frame.
@@ -394,18 +394,18 @@ void World::Frame(float dt) {
   while (fixedAccumulator_ + 1e-9 >= step) {
     fixedAccumulator_ -= step;
     RunPhase(fixedList_, Component::kFixedBit, [](Component* c) { c->FixedUpdate(); });
-    for (auto& s : systems_) s.system->FixedStep(*this, time_.fixedDeltaTime);
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i].system->FixedStep(*this, time_.fixedDeltaTime);
   }
 
   RunPhase(updateList_, Component::kUpdateBit, [](Component* c) { c->Update(); });
 
   StepRoutines();
 
-  for (auto& s : systems_) s.system->Animate(*this, dt);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i].system->Animate(*this, dt);
 
   RunPhase(lateList_, Component::kLateBit, [](Component* c) { c->LateUpdate(); });
 
-  for (auto& s : systems_) s.system->FrameEnd(*this);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i].system->FrameEnd(*this);
 
   FlushDestroys();
   if (pendingScene_ >= 0) DoSceneLoad(pendingScene_);

@@ -89,6 +89,8 @@ class World {
   void RemoveSceneLoadedListener(int id);
 
   // --- systems ---
+  // A system may be added at any time, also from inside another system's frame hook (a per-world
+  // service made on first use, see engine/core/service.h); the frame loop walks them by index.
   template <class T>
   T* AddSystem(std::unique_ptr<T> s) {
     T* raw = s.get();

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "engine/core/service.h"
 #include "engine/core/source_root.h"
 
 namespace engine::i18n {
@@ -14,9 +15,8 @@ std::string LocalizationPackage::DefaultFolder() { return std::string(engine::So
 
 LocalizationPackage::LocalizationPackage(std::string folder) : folder_(std::move(folder)) {}
 
-LocalizationPackage& LocalizationPackage::Instance() {
-  static LocalizationPackage package;
-  return package;
+LocalizationPackage& LocalizationPackage::Of(engine::World& world) {
+  return engine::ServiceOf<LocalizationPackage>(world);
 }
 
 bool LocalizationPackage::SetLanguage(std::string_view code) {

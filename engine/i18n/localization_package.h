@@ -5,14 +5,19 @@
 // A key missing from the current table returns the visible marker "#key#" and is logged once per
 // key and language, so a gap in a table shows on screen and in the log instead of an empty label.
 // An unknown language code keeps the current language and logs an error.
+//
+// Each World has its own package (Of), so two worlds in one process may speak different
+// languages; a package made on its own (tests, tools) belongs to nobody.
 #include <map>
 #include <set>
 #include <string>
 #include <string_view>
 
+#include "engine/core/system.h"
+
 namespace engine::i18n {
 
-class LocalizationPackage {
+class LocalizationPackage : public engine::System {
  public:
   // The folder holding <code>.json; by default the source tree's assets/i18n.
   explicit LocalizationPackage(std::string folder = DefaultFolder());
@@ -25,8 +30,8 @@ class LocalizationPackage {
   bool Has(std::string_view key) const;
   const std::map<std::string, std::string, std::less<>>& table() const { return table_; }
 
-  // The one package of the program (the language is global to it).
-  static LocalizationPackage& Instance();
+  // The package of a world (made with the default folder on first use).
+  static LocalizationPackage& Of(engine::World& world);
 
   // Reads one table's text: a JSON object of key -> text; entries whose value is not a text are
   // skipped. False (and *table untouched) for anything that is not such an object.

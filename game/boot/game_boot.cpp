@@ -21,15 +21,17 @@
 #include "game/net/manager/network_menager.h"
 #include "game/net/manager/net_automation.h"
 #include "game/net/manager/net_links.h"
+#include "game/online/ads_install.h"
+#include "game/online/gdpr_policy.h"
+#include "game/ui/interface_dump.h"
 #include "game/ui/interface_install.h"
 
 namespace game {
 
 Game::Game() = default;
 
-Game::~Game() {
-  if (PlayerPrefs::Bound() == prefs_.get()) PlayerPrefs::Bind(nullptr);
-}
+// The binding lives in the World, which is gone by now.
+Game::~Game() = default;
 
 bool Game::Install(engine::World& world, engine::App& app, const GameOptions& options) {
   settings_ = engine::LoadSettings(options.configPath);
@@ -38,7 +40,7 @@ bool Game::Install(engine::World& world, engine::App& app, const GameOptions& op
   prefsOptions.syncEveryWrite = settings_.GetBool("prefs.syncEveryWrite", false);
   auto dir = engine::ChooseDataDir(options.dataDir, settings_.GetString("prefs.dataDir", ""));
   prefs_ = engine::PrefsStore::Open(dir, prefsOptions);
-  PlayerPrefs::Bind(prefs_.get());
+  PlayerPrefs::Of(world).Bind(prefs_.get());
 
   // Engine systems, in the order their frame hooks should run within a phase.
   engine::EventSystem::Install(world);
@@ -52,7 +54,14 @@ bool Game::Install(engine::World& world, engine::App& app, const GameOptions& op
   InstallPlayerDump(app);
   InstallContentDump(app);
   InstallInterface(world, settings_);
-  InstallInterfaceAutomation(app);
+  InstallAds(world, settings_);
+  app.dumper().AddSection("interface", [](engine::World& w) {
+    nlohmann::json j = InterfaceDump(w);
+    // The consent dialog lives in game/online, above the interface: its page joins the menu here.
+    nlohmann::json consent = ConsentDump(w);
+    if (!consent.is_null() && !j["menu"].empty()) j["menu"]["consent"] = consent;
+    return j;
+  });
   InstallNetAutomation(app);
   RegisterScenes(world);
   RegisterPlayerTemplate(world);

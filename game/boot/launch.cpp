@@ -37,14 +37,14 @@ void Launch::Update() {
   switch (mode) {
     case Mode::Offline:
       // As the offline button does, with the name given instead of typed.
-      PlayerPrefs::SetString(KeyNamePlayer, name);
+      PlayerPrefs::Of(world()).SetString(KeyNamePlayer, name);
       m->StartupHostPlay = 1;
       m->taskDeactivate = false;
       m->networkPort = 0;
       if (!m->StartHost(NetworkMenager::MakeNewConnectionConfig(), 1)) m->startFailed = true;
       break;
     case Mode::Join:
-      PlayerPrefs::SetString(KeyNamePlayer, name);
+      PlayerPrefs::Of(world()).SetString(KeyNamePlayer, name);
       m->StartupHostPlay = 0;
       m->taskDeactivate = true;
       m->AddresServer = host;

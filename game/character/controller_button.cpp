@@ -8,7 +8,6 @@
 #include "game/character/elements_control_phone.h"
 #include "game/character/player_controller.h"
 #include "game/foundation/weapon_parameters.h"
-#include "game/net/sync_player.h"
 
 namespace game {
 
@@ -82,7 +81,6 @@ void ControllerButton::AttachHandlers(ElementsControlPhone& phone) {
 
 void ControllerButton::Start() {
   PlayerController_scr = gameObject()->GetComponent<PlayerController>();
-  syncPlayer = gameObject()->GetComponent<SyncPlayer>();
   if (engine::GameObject* camera = world().MainCamera()) {
     engine::GameObject* rig = camera->transform().root()->gameObject();
     hudRoot_ = rig;

@@ -32,7 +32,6 @@ namespace game {
 
 class UI_element;
 class PlayerController;
-class SyncPlayer;
 struct ElementsControlPhone;
 
 class ControllerButton : public engine::Component {
@@ -45,7 +44,6 @@ class ControllerButton : public engine::Component {
   bool up_select_weapon = false;
   engine::Ref<UI_element> UI_element_scr;
   engine::Ref<PlayerController> PlayerController_scr;
-  engine::Ref<SyncPlayer> syncPlayer;
 
   // The Punch button's pointer events.
   void OnPointerDown(const engine::PointerEvent& event = {});

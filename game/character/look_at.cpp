@@ -8,8 +8,7 @@
 #include "engine/physics/physics.h"
 #include "engine/visual/name_plate.h"
 #include "game/character/player_controller.h"
-#include "game/net/sync_player.h"
-#include "game/net/sync_player_hp.h"
+#include "game/character/player_controller_links.h"
 
 namespace game {
 
@@ -18,8 +17,7 @@ void Look_at::Start() {
   myTransform = gameObject();
   if (!canvas) canvas = gameObject()->GetComponent<engine::NamePlate>();
   engine::GameObject* root = transform().root()->gameObject();
-  _SyncPlayer = root->GetComponent<SyncPlayer>();
-  _syncPlayerHP = root->GetComponent<SyncPlayerHP>();
+  _SyncPlayer = dynamic_cast<engine::Component*>(NetOf(root));
   dist_rend = 40;
   if (canvas) {
     textColor = canvas->textColor;
@@ -30,8 +28,9 @@ void Look_at::Start() {
 
 engine::Routine Look_at::AppointName() {
   co_await engine::WaitForSeconds(1.0f);
-  if (_SyncPlayer && canvas && !_SyncPlayer->SyncPlayerName.value().empty()) {
-    canvas->text = _SyncPlayer->SyncPlayerName.value();
+  PlayerNet* net = _SyncPlayer ? dynamic_cast<PlayerNet*>(_SyncPlayer.Get()) : nullptr;
+  if (net && canvas && !net->PlayerName().empty()) {
+    canvas->text = net->PlayerName();
     nameShown_ = true;
   }
 }
@@ -59,7 +58,8 @@ void Look_at::Update() {
     const engine::Vec3 from = pointStartRay ? pointStartRay->transform().position() : pos;
     // A hidden plate is never seen: spare the ray (the dedicated server holds fifty of them).
     if (!hidden) OutOffSight = engine::Physics::Linecast(world(), from, camPos, layer);
-    const int32_t hp = _syncPlayerHP ? _syncPlayerHP->CurrentHP.value() : 0;
+    const PlayerNet* player = _SyncPlayer ? dynamic_cast<PlayerNet*>(_SyncPlayer.Get()) : nullptr;
+    const int32_t hp = player ? player->CurrentHP() : 0;
     if (hp != PlayerHpTemp) {
       PlayerHpTemp = hp;
       plate->fill = static_cast<float>(hp) / 100.0f;

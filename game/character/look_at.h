@@ -24,8 +24,7 @@ class NamePlate;
 
 namespace game {
 
-class SyncPlayer;
-class SyncPlayerHP;
+class PlayerNet;
 
 class Look_at : public engine::Component {
  public:
@@ -42,8 +41,7 @@ class Look_at : public engine::Component {
   engine::Ref<engine::NamePlate> canvas;
   engine::Vec4 start_color{1, 1, 1, 1};
   engine::Vec4 textColor{1, 1, 1, 1};
-  engine::Ref<SyncPlayer> _SyncPlayer;
-  engine::Ref<SyncPlayerHP> _syncPlayerHP;
+  engine::Ref<engine::Component> _SyncPlayer;  // the player's networked player (a PlayerNet)
   engine::GameObject* myTransform = nullptr;
 
   bool nameShown() const { return nameShown_; }

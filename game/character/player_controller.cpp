@@ -95,6 +95,14 @@ void PlayerController::RefreshHud() {
   ButtonVehicleUse = hud_.ButtonVehicleUse;
 }
 
+PlayerNet* NetOf(engine::GameObject* object) {
+  if (!object) return nullptr;
+  for (auto& c : object->components()) {
+    if (auto* net = dynamic_cast<PlayerNet*>(c.get())) return net;
+  }
+  return nullptr;
+}
+
 PlayerHudParts HudByName(engine::GameObject* rig) {
   PlayerHudParts p;
   if (!rig) return p;
@@ -199,7 +207,7 @@ void PlayerController::WatchHealth(int hp) {
     PlayFootStepAudio(4);
   }
   CurrentHPTemp = hp;
-  bool medicine = PlayerPrefs::GetInt(KeyItemPurchased(1)) >= 1 && CurrentHPTemp <= 99;
+  bool medicine = PlayerPrefs::Of(world()).GetInt(KeyItemPurchased(1)) >= 1 && CurrentHPTemp <= 99;
   SetButtonShown(hud_.ButtonMedicine, medicine);
   if (CurrentHPTemp < 1) {
     VehicleObj = nullptr;

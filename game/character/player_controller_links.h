@@ -1,11 +1,13 @@
 #pragma once
 // The seams between the person on foot and the parts of the game around it that live elsewhere:
-// the networked player (health and the damage, rocket, medicine and respawn requests), the vehicle
+// the networked player (name, health and the damage, rocket, medicine and respawn requests; the
+// character folder never includes the networked game, which stands above it), the vehicle
 // switch on the camera rig, and the HUD's on-foot controls.
 //
 // PlayerController looks each one up as a component that implements the interface (a component
 // may implement several): PlayerNet on its own entity, VehicleSwitchLink and PlayerHudLink on the
-// camera rig (the main camera's root). A missing link is not an error: with no PlayerNet the person
+// camera rig (the main camera's root). NetOf(object) finds the PlayerNet of an object for the parts
+// of the character that only see another player's object (its name plate). A missing link is not an error: with no PlayerNet the person
 // has full health and its requests go nowhere; with no vehicle switch the person is never in a
 // vehicle and no vehicle is usable; with no HUD link the controls are looked up by their object
 // names under the camera rig (HudByName), and whatever is not found is skipped.
@@ -29,6 +31,8 @@ class PlayerNet {
   virtual ~PlayerNet() = default;
   // "Player " + network id: the name other peers' hits and this player's own requests use.
   virtual std::string PlayerEntityName() const = 0;
+  // The name the player chose, as this device last received it; "" until it arrived.
+  virtual std::string PlayerName() const { return std::string(); }
   // The server-decided health as this device last received it.
   virtual int CurrentHP() const = 0;
   virtual void CallCmdPlayerShot(const std::string& playerId, int damage) = 0;
@@ -79,6 +83,9 @@ class PlayerHudLink {
   virtual ~PlayerHudLink() = default;
   virtual PlayerHudParts HudParts() = 0;
 };
+
+// The component of `object` that implements PlayerNet, or nullptr.
+PlayerNet* NetOf(engine::GameObject* object);
 
 // The fallback: the controls found by object name anywhere under `rig` ("ButtonJump",
 // "ButtonCrouch", "ButtonPunch", "ButtonVehicleUse", "ButtonMedicine", "TextNumberRounds",

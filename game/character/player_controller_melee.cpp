@@ -109,9 +109,9 @@ void PlayerController::PlayerRagdoll() {
 }
 
 void PlayerController::UseMedicine() {
-  int kits = PlayerPrefs::GetInt(KeyItemPurchased(1));
+  int kits = PlayerPrefs::Of(world()).GetInt(KeyItemPurchased(1));
   if (kits < 1) return;
-  PlayerPrefs::SetInt(KeyItemPurchased(1), kits - 1);
+  PlayerPrefs::Of(world()).SetInt(KeyItemPurchased(1), kits - 1);
   if (PlayerNet* net = Net()) net->UseMedicine(-100);
   PlayOneShotOn(PlayerAction.Get(), SndUseNedical);
 }

@@ -41,7 +41,7 @@ void PlayerController::SelectWeapon() {
   int slots = TotalTypeWeapon + 1;
   inStockWeapon.resize(static_cast<size_t>(slots), 0);
   rounds_store_select_gun.resize(static_cast<size_t>(slots), 0);
-  for (int i = 0; i < slots; ++i) inStockWeapon[static_cast<size_t>(i)] = PlayerPrefs::GetInt(KeyWeaponsBought(i));
+  for (int i = 0; i < slots; ++i) inStockWeapon[static_cast<size_t>(i)] = PlayerPrefs::Of(world()).GetInt(KeyWeaponsBought(i));
 
   // 4.
   if (engine::GameObject* w = weaponInstance_.Get()) world().Destroy(w);

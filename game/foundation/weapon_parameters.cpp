@@ -38,9 +38,9 @@ void WeaponParameters::SetWeapon(int type, int number) {
 void WeaponParameters::WriteReadRound(bool WriteRound) {
   const std::string key = RoundsKey();
   if (WriteRound) {
-    PlayerPrefs::SetInt(key, rounds_total);
+    PlayerPrefs::Of(world()).SetInt(key, rounds_total);
   } else {
-    rounds_total = PlayerPrefs::GetInt(key);
+    rounds_total = PlayerPrefs::Of(world()).GetInt(key);
   }
 }
 

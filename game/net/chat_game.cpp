@@ -5,6 +5,7 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/text.h"
 #include "game/net/sync_player.h"
+#include "game/ui/localization.h"
 
 namespace game {
 
@@ -13,7 +14,7 @@ void ChatGame::Start() {
   if (TextChat) TextChat->text.clear();
   shown_.clear();
   std::string greeting = greetingText;
-  if (greeting.empty() && GreetingSource) greeting = GreetingSource();
+  if (greeting.empty()) greeting = LocalizedTexts::Of(world()).textGreetingChat;
   AddMessagePlayer("Server", greeting);
 }
 

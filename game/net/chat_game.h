@@ -14,7 +14,6 @@
 //   the local player's SyncPlayerName) as "<color=yellow> " + name + ": </color>" + text, others
 //   as name + ": " + text, one per line. While no listed line is the player's own, every new
 //   line switches ButtonChat off and on again (the attention cue).
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,7 +40,7 @@ class ChatGame : public engine::Component {
   engine::Ref<engine::Text> TextChat;
   engine::Ref<engine::InputField> inputFieldChat;
   engine::Ref<engine::Component> _UI_Element;  // the HUD on the same object, when present
-  // The localised greeting; the interface fills it from its table.
+  // The greeting; left empty, the world's localised textGreetingChat is used.
   std::string greetingText;
 
   // --- state ---
@@ -51,9 +50,6 @@ class ChatGame : public engine::Component {
   bool server = false;
   engine::Ref<SyncPlayer> _syncPlayer;
   int cueCount = 0;  // how often the chat button was flashed (read by dumps and tests)
-
-  // The greeting text of a new chat, when `greetingText` is left empty (set by the interface).
-  static inline std::function<std::string()> GreetingSource;
 
   void SendMessagePlayer();
   void AddMessagePlayer(const std::string& namePlayer, const std::string& messagePlayer);

@@ -2,6 +2,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/service.h"
 #include "game/net/sync_player.h"
 #include "game/net/sync_player_hp.h"
 #include "game/net/sync_vehicle_hp.h"
@@ -29,15 +30,9 @@ T* Lookup(const std::map<std::string, engine::Ref<T>>& map, const std::string& n
 
 }  // namespace
 
-std::map<std::string, engine::Ref<SyncPlayerHP>>& GameManager::players() {
-  static std::map<std::string, engine::Ref<SyncPlayerHP>> map;
-  return map;
-}
+GameManager::GameManager(engine::World& world) { InterfaceLinks::Of(world).roster = this; }
 
-std::map<std::string, engine::Ref<SyncVehicleHP>>& GameManager::Vehicles() {
-  static std::map<std::string, engine::Ref<SyncVehicleHP>> map;
-  return map;
-}
+GameManager& GameManager::Of(engine::World& world) { return engine::ServiceOf<GameManager>(world); }
 
 void GameManager::RegiserPlayer(const std::string& _netID, SyncPlayerHP* _playerHP) {
   Register(players(), _netID, _playerHP);

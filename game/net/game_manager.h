@@ -1,5 +1,5 @@
 #pragma once
-// GameManager: the per-process registry that finds a networked entity's health from the entity's
+// GameManager: the world's registry that finds a networked entity's health from the entity's
 // name ("Player 5", "Vehicle 12"). Damage requests name their target; the server's command
 // handlers look the name up here.
 //
@@ -11,39 +11,50 @@
 //   whose component has since been destroyed counts as absent and is replaced.
 // - Lookups of unknown names fail: nullptr, and the caller changes nothing. Removing an absent
 //   name does nothing.
-// - The maps live for the whole process, across scene loads; entries leave when their component
-//   is disabled. Iteration order is the name order of the map (stable).
+// - One registry per world (GameManager::Of(world)); the maps live as long as the world, across
+//   scene loads; entries leave when their component is disabled. Iteration order is the name
+//   order of the map (stable).
 // - Main thread only.
 #include <map>
 #include <string>
 #include <vector>
 
 #include "engine/core/ref.h"
+#include "engine/core/system.h"
+#include "game/ui/interface_links.h"
 
 namespace game {
 
 class SyncPlayerHP;
 class SyncVehicleHP;
 
-class GameManager {
+class GameManager : public engine::System, public PlayerRoster {
  public:
-  static std::map<std::string, engine::Ref<SyncPlayerHP>>& players();
-  static std::map<std::string, engine::Ref<SyncVehicleHP>>& Vehicles();
+  // Fills the world's player roster slot (the HUD's player list reads it).
+  explicit GameManager(engine::World& world);
+  static GameManager& Of(engine::World& world);
 
-  static void RegiserPlayer(const std::string& _netID, SyncPlayerHP* _playerHP);
-  static void UnRegisterPlayer(const std::string& _playerID);
-  static SyncPlayerHP* GetPlayerHP(const std::string& _playerID);
+  std::map<std::string, engine::Ref<SyncPlayerHP>>& players() { return players_; }
+  std::map<std::string, engine::Ref<SyncVehicleHP>>& Vehicles() { return vehicles_; }
 
-  static void RegiserVehicle(const std::string& _netID, SyncVehicleHP* _SyncVehicleHP);
-  static void UnRegisterVehicle(const std::string& _VehicleID);
-  static SyncVehicleHP* GetVehicleHP(const std::string& _vehicleID);
+  void RegiserPlayer(const std::string& _netID, SyncPlayerHP* _playerHP);
+  void UnRegisterPlayer(const std::string& _playerID);
+  SyncPlayerHP* GetPlayerHP(const std::string& _playerID);
+
+  void RegiserVehicle(const std::string& _netID, SyncVehicleHP* _SyncVehicleHP);
+  void UnRegisterVehicle(const std::string& _VehicleID);
+  SyncVehicleHP* GetVehicleHP(const std::string& _vehicleID);
 
   // SyncPlayerName of every registered player, in map order; "" for a player whose name has not
   // arrived yet (or whose entity has no networked player).
-  static std::vector<std::string> GetNamePlayers();
+  std::vector<std::string> GetNamePlayers() override;
 
-  // Empties both maps (tests, and a process that tears its worlds down).
-  static void Clear();
+  // Empties both maps.
+  void Clear();
+
+ private:
+  std::map<std::string, engine::Ref<SyncPlayerHP>> players_;
+  std::map<std::string, engine::Ref<SyncVehicleHP>> vehicles_;
 };
 
 }  // namespace game

@@ -80,7 +80,7 @@ bool SyncPlayer::OnMessage(std::string_view name, const engine::MessageArg& arg)
 // --- server handlers ---
 
 void SyncPlayer::CmdPlayerShot(std::string PlayerID, int32_t _damage) {
-  SyncPlayerHP* target = GameManager::GetPlayerHP(PlayerID);
+  SyncPlayerHP* target = GameManager::Of(world()).GetPlayerHP(PlayerID);
   if (!target) return;  // not registered (left, or never existed): nothing changes
   // Requests naming the sender itself (falls, run-overs, enemy hits, its own rocket) are not
   // applied; TakeDamage still lets the medicine amount through.
@@ -89,7 +89,7 @@ void SyncPlayer::CmdPlayerShot(std::string PlayerID, int32_t _damage) {
 }
 
 void SyncPlayer::CmdVehicleShot(std::string PlayerID, int32_t _damage) {
-  SyncVehicleHP* target = GameManager::GetVehicleHP(PlayerID);
+  SyncVehicleHP* target = GameManager::Of(world()).GetVehicleHP(PlayerID);
   if (!target) return;
   target->TakeDamage(_damage);
 }
@@ -131,7 +131,7 @@ void SyncPlayer::RegisterEntity() {
     engine::log::Warning("SyncPlayer: the player entity has no SyncPlayerHP; it cannot be hit");
     return;
   }
-  GameManager::RegiserPlayer(EntityName(netId()), hp);
+  GameManager::Of(world()).RegiserPlayer(EntityName(netId()), hp);
   registered_ = true;
 }
 
@@ -140,7 +140,7 @@ void SyncPlayer::OnStartServer() { RegisterEntity(); }
 void SyncPlayer::OnStartClient() { RegisterEntity(); }
 
 void SyncPlayer::OnDisable() {
-  if (registered_) GameManager::UnRegisterPlayer(gameObject()->name());
+  if (registered_) GameManager::Of(world()).UnRegisterPlayer(gameObject()->name());
   registered_ = false;
 }
 

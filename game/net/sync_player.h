@@ -65,6 +65,7 @@ class SyncPlayer : public engine::net::NetworkBehaviour, public PlayerNet {
 
   // --- operations the character calls (PlayerNet) ---
   std::string PlayerEntityName() const override;
+  std::string PlayerName() const override { return SyncPlayerName.value(); }
   // The health as this device last received it; 100 when the entity has no health component.
   int CurrentHP() const override;
   void CallCmdPlayerShot(const std::string& PlayerID, int _damage) override;
@@ -131,10 +132,6 @@ class SyncPlayer : public engine::net::NetworkBehaviour, public PlayerNet {
   double TimeRepeatActiveRagdoll = 0, TimeResendingName = 0;
   engine::Ref<ChatGame> _chatGame;
   engine::Ref<engine::Component> vehicleSwitcher;  // the HUD object's vehicle switch, when present
-  // Where the HUD's latency goes (the HUD lives in another module); empty: nowhere.
-  static inline std::function<void(engine::World&, int ms)> LatencySink;
-  // Hands the local player's character and health to the HUD (the HUD lives in another module).
-  static inline std::function<void(SyncPlayer&)> HudHandOver;
   // syncPos as received: the checks and the store of SyncPositionValues, then the smooth queue.
   void SyncPositionReceived(const engine::Vec3& latestPos);
   // Its last step: a smooth view queues the position with a speed sample; a snapped one empties

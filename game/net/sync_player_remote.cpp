@@ -17,6 +17,8 @@
 #include "game/foundation/weapon_parameters.h"
 #include "game/net/chat_game.h"
 #include "game/net/sync_player.h"
+#include "game/ui/interface_links.h"
+#include "game/ui/ui_element.h"
 
 namespace game {
 
@@ -42,7 +44,8 @@ void SyncPlayer::StartNetworked() {
   }
   if (WeaponBone) StartRotWeaponBone = WeaponBone->transform().localRotation();
   if (isLocalPlayer()) {
-    if (HudHandOver) HudHandOver(*this);
+    // The world's HUD shows this character (and its health through the character's PlayerNet).
+    if (UI_element* hud = InterfaceLinks::Of(world()).hud) hud->SetLocalPlayer(_PlayerController.Get());
   } else {
     if (auto* cam = world().FindObjectOfType<engine::Camera>()) cameraPlayer = cam->gameObject();
     if (auto* c = gameObject()->GetComponent<engine::CharacterController>()) {
@@ -58,7 +61,7 @@ void SyncPlayer::Update() {
   if (!networkedStarted_) StartNetworked();
   if (isLocalPlayer()) {
     if (net()) letensy = static_cast<int32_t>(net()->client().RoundTripMs());
-    if (LatencySink) LatencySink(world(), letensy);
+    if (UI_element* hud = InterfaceLinks::Of(world()).hud) hud->Latency = letensy;
     TransmitTransform();
     TransmitBoneAbdomen();
     TransmitWeaponShoting();

@@ -136,7 +136,7 @@ void SyncPlayer::TransmitOptionsPlayer() {
     }
   }
   if (SyncPlayerName.value().empty() && TimeResendingName <= now) {
-    CallCommand(ids::CmdSyncPlayerName, PlayerPrefs::GetString(KeyNamePlayer));
+    CallCommand(ids::CmdSyncPlayerName, PlayerPrefs::Of(world()).GetString(KeyNamePlayer));
     TimeResendingName = now + 1;
   }
 }

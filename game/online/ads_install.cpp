@@ -20,9 +20,7 @@ MobileAdsScr* InstallAds(engine::World& world, const engine::Settings& s) {
     n.autoClose = s.GetBool("ads.autoClose", n.autoClose);
     world.AddSystem(std::make_unique<engine::ads::AdNetwork>(n));
   }
-  if (MobileAdsScr* live = MobileAdsScr::AdsBuild.Get()) {
-    if (&live->world() == &world) return live;
-  }
+  if (MobileAdsScr* live = MobileAdsScr::AdsBuild(world)) return live;
   engine::GameObject* o = world.CreateObject("MobileAdsScr");
   world.DontDestroyOnLoad(o);
   MobileAdsScr* ads = o->AddComponent<MobileAdsScr>();

@@ -55,7 +55,7 @@ void AdsOverlay::LateUpdate() {
   bool full = kind == "interstitial" || kind == "video";
   if (panel_ && panel_->activeSelf() != full) panel_->SetActive(full);
   if (full && caption_) caption_->text = kind == "video" ? "Advertisement (video)" : "Advertisement";
-  MobileAdsScr* ads = MobileAdsScr::AdsBuild.Get();
+  MobileAdsScr* ads = MobileAdsScr::AdsBuild(world());
   bool bannerShown = ads && ads->bannerView && ads->bannerView->visible() && !full;
   if (banner_ && banner_->activeSelf() != bannerShown) banner_->SetActive(bannerShown);
 }

@@ -1,6 +1,7 @@
 #include "game/online/gdpr_policy.h"
 
 #include "engine/core/game_object.h"
+#include "engine/core/world.h"
 #include "game/foundation/player_prefs.h"
 #include "game/foundation/prefs_keys.h"
 #include "game/online/mobile_ads_scr.h"
@@ -15,9 +16,18 @@ void Show(engine::Ref<engine::GameObject>& o, bool shown) {
 
 }  // namespace
 
+nlohmann::json ConsentDump(engine::World& world) {
+  GDPRPolicy* gdpr = world.FindObjectOfType<GDPRPolicy>();
+  if (!gdpr) return nullptr;
+  auto shown = [](const engine::GameObject* o) { return o && o->activeInHierarchy(); };
+  return {{"PanelPrivacyPolicy", shown(gdpr->PanelPrivacyPolicy.Get())},
+          {"FormAds", shown(gdpr->FormAds.Get())},
+          {"FormGDPR", shown(gdpr->FormGDPR.Get())}};
+}
+
 void GDPRPolicy::Update() {
-  acceptedGDPR = PlayerPrefs::GetInt(KeyAcceptedGDPR);
-  acceptedAds = PlayerPrefs::GetInt(KeyAcceptedAds);
+  acceptedGDPR = PlayerPrefs::Of(world()).GetInt(KeyAcceptedGDPR);
+  acceptedAds = PlayerPrefs::Of(world()).GetInt(KeyAcceptedAds);
   if (acceptedAds == 0) {
     Show(PanelPrivacyPolicy, true);
     Show(FormAds, true);
@@ -35,24 +45,24 @@ void GDPRPolicy::Update() {
 
 void GDPRPolicy::GDPRAds(int idChoice) {
   if (idChoice != 0 && idChoice != 1) return;
-  MobileAdsScr::SetConsentChoice(idChoice);
+  MobileAdsScr::SetConsentChoice(world(), idChoice);
   acceptedAds = 1;
-  PlayerPrefs::SetInt(KeyAcceptedAds, 1);
+  PlayerPrefs::Of(world()).SetInt(KeyAcceptedAds, 1);
 }
 
 void GDPRPolicy::ButtonGDPR(int idButton) {
   if (idButton == 1) {
     acceptedGDPR = 1;
-    PlayerPrefs::SetInt(KeyAcceptedGDPR, 1);
+    PlayerPrefs::Of(world()).SetInt(KeyAcceptedGDPR, 1);
   } else if (idButton == 0) {
     acceptedAds = 0;
-    PlayerPrefs::SetInt(KeyAcceptedAds, 0);
+    PlayerPrefs::Of(world()).SetInt(KeyAcceptedAds, 0);
   }
 }
 
 void GDPRPolicy::EnablePanel() {
   acceptedAds = 0;
-  PlayerPrefs::SetInt(KeyAcceptedAds, 0);
+  PlayerPrefs::Of(world()).SetInt(KeyAcceptedAds, 0);
 }
 
 }  // namespace game

@@ -12,12 +12,15 @@
 //   any other value changes nothing. ButtonGDPR(1) accepts the policy, ButtonGDPR(0) goes back to
 //   the ads page; other values change nothing.
 // - The component must sit on an object that stays active while the dialog is hidden.
+#include <nlohmann/json.hpp>
+
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 
 namespace engine {
 class GameObject;
-}
+class World;
+}  // namespace engine
 
 namespace game {
 
@@ -35,5 +38,9 @@ class GDPRPolicy : public engine::Component {
 
   void Update() override;
 };
+
+// The dialog's part of the menu dump: {"PanelPrivacyPolicy", "FormAds", "FormGDPR"} each shown or
+// not; null when the world has no dialog.
+nlohmann::json ConsentDump(engine::World& world);
 
 }  // namespace game

@@ -4,19 +4,18 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/service.h"
 #include "engine/core/world.h"
-#include "game/online/rewarded_video_flag.h"
+#include "game/ui/rewarded_video_flag.h"
 
 namespace game {
 
-engine::Ref<MobileAdsScr> MobileAdsScr::AdsBuild;
-
 namespace {
 
-std::optional<int>& Consent() {
-  static std::optional<int> npa;
-  return npa;
-}
+// The consent choice of one world's run.
+struct AdConsent : public engine::System {
+  std::optional<int> npa;
+};
 
 std::string AmountText(double amount) {
   char buf[32];
@@ -26,16 +25,33 @@ std::string AmountText(double amount) {
 
 }  // namespace
 
-void MobileAdsScr::SetConsentChoice(int npa) { Consent() = npa; }
-std::optional<int> MobileAdsScr::ConsentChoice() { return Consent(); }
-void MobileAdsScr::ClearConsentChoice() { Consent().reset(); }
+void MobileAdsScr::SetConsentChoice(engine::World& world, int npa) { engine::ServiceOf<AdConsent>(world).npa = npa; }
+std::optional<int> MobileAdsScr::ConsentChoice(engine::World& world) { return engine::ServiceOf<AdConsent>(world).npa; }
+
+MobileAdsScr* MobileAdsScr::AdsBuild(engine::World& world) {
+  return dynamic_cast<MobileAdsScr*>(InterfaceLinks::Of(world).ads);
+}
 
 engine::ads::AdNetwork* MobileAdsScr::network() const { return world().GetSystem<engine::ads::AdNetwork>(); }
 
-void MobileAdsScr::Awake() { AdsBuild = this; }
+void MobileAdsScr::Awake() { InterfaceLinks::Of(world()).ads = this; }
 
 void MobileAdsScr::OnDestroy() {
-  if (AdsBuild.Get() == this) AdsBuild.Reset();
+  InterfaceLinks& links = InterfaceLinks::Of(world());
+  if (links.ads == this) links.ads = nullptr;
+}
+
+void MobileAdsScr::ShowBanner(bool shown) {
+  if (!bannerView) return;
+  if (shown) {
+    bannerView->Show();
+  } else {
+    bannerView->Hide();
+  }
+}
+
+void MobileAdsScr::DestroyBanner() {
+  if (bannerView) bannerView->Destroy();
 }
 
 void MobileAdsScr::Start() {
@@ -63,7 +79,7 @@ engine::ads::AdRequest MobileAdsScr::CreateAdRequest() const {
       .SetBirthday(1985, 1, 1)
       .TagForChildDirectedTreatment(false)
       .AddExtra("color_bg", "9B30FF");
-  if (auto npa = ConsentChoice()) b.AddExtra("npa", std::to_string(*npa));
+  if (auto npa = ConsentChoice(world())) b.AddExtra("npa", std::to_string(*npa));
   return b.Build();
 }
 

@@ -7,6 +7,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_trigger.h"
 #include "engine/ui/image.h"
+#include "engine/ui/input_field.h"
 #include "engine/ui/joystick.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -184,7 +185,7 @@ UI_element* BuildHud(engine::World& w, GameObject* rig) {
   engine::Button* chatButton = Btn(w, "ButtonChat", canvas, "Chat", kTopLeft, Vec2(100, 50), Vec2(200, 70));
   engine::Button* pause = Btn(w, "ButtonPause", canvas, "II", kTop, Vec2(50, 50), Vec2(0, 30));
 
-  // Chat: its panel holds the player list; the chat component fills the rest.
+  // Chat: its panel holds the player list, the lines, the input field and the send button.
   GameObject* chat = ui::CreatePanel(w, "PanelChat", canvas);
   ui::Rect(chat)->Place(kTop, Vec2(700, 420), Vec2(0, 60), kTop);
   chat->AddComponent<engine::Image>()->color = engine::Color(0, 0, 0, 0.7f);
@@ -194,6 +195,21 @@ UI_element* BuildHud(engine::World& w, GameObject* rig) {
   row->gameObject()->SetActive(false);
   engine::Button* send = Btn(w, "ButtonSend", chat, "Send", kBottomRight, Vec2(120, 44), Vec2(-220, -10));
   engine::Button* closeChat = Btn(w, "ButtonCloseChat", chat, "X", kTopLeft, Vec2(44, 44), Vec2(10, 10));
+  // The chat's lines and its input field (game/net's ChatGame finds them by name).
+  engine::Text* lines = ui::CreateText(w, "TextChat", chat, "", 16);
+  engine::RectTransform* linesRect = ui::Rect(lines->gameObject());
+  linesRect->anchorMin = Vec2(0, 0);
+  linesRect->anchorMax = Vec2(1, 1);
+  linesRect->sizeDelta = Vec2(-280, -74);
+  linesRect->anchoredPosition = Vec2(-80, 27);
+  lines->alignment = engine::Text::Align::LowerLeft;
+  engine::InputField* field = ui::CreateInputField(w, "InputFieldChat", chat, "...");
+  engine::RectTransform* fieldRect = ui::Rect(field->gameObject());
+  fieldRect->anchorMin = Vec2(0, 0);
+  fieldRect->anchorMax = Vec2(1, 0);
+  fieldRect->pivot = Vec2(0.5f, 0);
+  fieldRect->sizeDelta = Vec2(-360, 44);
+  fieldRect->anchoredPosition = Vec2(-170, 10);
   chat->SetActive(false);
   hud->PanelChat = chat;
   hud->PanelPlayers = players;

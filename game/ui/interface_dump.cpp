@@ -9,7 +9,6 @@
 #include "engine/ui/text.h"
 #include "engine/visual/camera.h"
 #include "engine/visual/light.h"
-#include "game/online/gdpr_policy.h"
 #include "game/ui/interface_hooks.h"
 #include "game/ui/localization.h"
 #include "game/ui/menu_ui.h"
@@ -118,11 +117,6 @@ nlohmann::json MenuDump(engine::World& world) {
   j["PanelUpdateGame"] = Shown(menu->PanelUpdateGame.Get());
   j["ButtonStartGame"] = menu->ButtonStartGame && Shown(menu->ButtonStartGame->gameObject());
   j["PanelSetting"] = Shown(world.Find("PanelSetting"));
-  if (GDPRPolicy* gdpr = world.FindObjectOfType<GDPRPolicy>()) {
-    j["consent"] = {{"PanelPrivacyPolicy", Shown(gdpr->PanelPrivacyPolicy.Get())},
-                    {"FormAds", Shown(gdpr->FormAds.Get())},
-                    {"FormGDPR", Shown(gdpr->FormGDPR.Get())}};
-  }
   return j;
 }
 

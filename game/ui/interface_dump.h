@@ -7,9 +7,9 @@
 //             shadows, listener volume).
 //   MenuDump: {} when the scene has no menu; else every menu label by element name, the slider
 //             values with their labels, the highlighted language and shadow buttons, the money
-//             text, whether the loading panel, update notice, settings panel and consent dialog
-//             (with its page) are shown.
-//   InterfaceDump: {"hud": ..., "menu": ...}, the section the game installs as "interface".
+//             text, whether the loading panel, update notice and settings panel are shown.
+//   InterfaceDump: {"hud": ..., "menu": ...}, the section the game installs as "interface" (the
+//             game adds the consent dialog of game/online to "menu" as "consent").
 #include <nlohmann/json.hpp>
 
 namespace engine {

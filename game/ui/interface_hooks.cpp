@@ -2,69 +2,44 @@
 
 #include "engine/audio/audio_listener.h"
 #include "engine/core/log.h"
+#include "engine/core/service.h"
 
 namespace game {
 
-namespace {
-
-struct Remembered {
-  std::string address;
-  std::string sound;
-  int sounds = 0;
-};
-
-Remembered& Memory() {
-  static Remembered m;
-  return m;
-}
-
-InterfaceHooks Defaults() {
-  InterfaceHooks h;
-  h.setListenerVolume = [](float v) { engine::AudioListener::SetVolume(v); };
-  h.openExternalAddress = [](std::string_view url) {
-    Memory().address = std::string(url);
+InterfaceHooks::InterfaceHooks() {
+  setListenerVolume = [](float v) { engine::AudioListener::SetVolume(v); };
+  openExternalAddress = [this](std::string_view url) {
+    lastAddress = std::string(url);
     engine::log::Info("open external address: " + std::string(url));
   };
-  h.playSound = [](engine::World&, std::string_view clip) {
-    Memory().sound = std::string(clip);
-    ++Memory().sounds;
+  playSound = [this](engine::World&, std::string_view clip) {
+    lastSound = std::string(clip);
+    ++sounds;
   };
-  h.moneyGuard = [](engine::World&) {};
-  h.android = false;
-  return h;
+  moneyGuard = [](engine::World&) {};
 }
 
-}  // namespace
-
-InterfaceHooks& InterfaceHooks::Get() {
-  static InterfaceHooks hooks = Defaults();
-  return hooks;
-}
-
-void InterfaceHooks::Reset() {
-  Get() = Defaults();
-  Memory() = Remembered{};
-}
+InterfaceHooks& InterfaceHooks::Of(engine::World& world) { return engine::ServiceOf<InterfaceHooks>(world); }
 
 float ListenerVolume() { return engine::AudioListener::volume(); }
-const std::string& LastOpenedAddress() { return Memory().address; }
-const std::string& LastInterfaceSound() { return Memory().sound; }
-int InterfaceSoundCount() { return Memory().sounds; }
+const std::string& LastOpenedAddress(engine::World& world) { return InterfaceHooks::Of(world).lastAddress; }
+const std::string& LastInterfaceSound(engine::World& world) { return InterfaceHooks::Of(world).lastSound; }
+int InterfaceSoundCount(engine::World& world) { return InterfaceHooks::Of(world).sounds; }
 
-void SetListenerVolume(float volume) {
-  if (auto& f = InterfaceHooks::Get().setListenerVolume) f(volume);
+void SetListenerVolume(engine::World& world, float volume) {
+  if (auto& f = InterfaceHooks::Of(world).setListenerVolume) f(volume);
 }
 
-void OpenExternalAddress(std::string_view url) {
-  if (auto& f = InterfaceHooks::Get().openExternalAddress) f(url);
+void OpenExternalAddress(engine::World& world, std::string_view url) {
+  if (auto& f = InterfaceHooks::Of(world).openExternalAddress) f(url);
 }
 
 void PlayInterfaceSound(engine::World& world, std::string_view clip) {
-  if (auto& f = InterfaceHooks::Get().playSound) f(world, clip);
+  if (auto& f = InterfaceHooks::Of(world).playSound) f(world, clip);
 }
 
 void RunMoneyGuard(engine::World& world) {
-  if (auto& f = InterfaceHooks::Get().moneyGuard) f(world);
+  if (auto& f = InterfaceHooks::Of(world).moneyGuard) f(world);
 }
 
 }  // namespace game

@@ -9,18 +9,19 @@
 // - Defaults: the volume goes to engine::AudioListener (ListenerVolume() reads it back); an external
 //   address is logged as "open external address: <url>" and remembered; the platform is not
 //   Android; a sound is remembered by name and counted; the guard does nothing.
-// - Main thread only. Reset() restores every default (tests).
+// - One set per world (InterfaceHooks::Of), made with the defaults on first use. Main thread only.
 #include <functional>
 #include <string>
 #include <string_view>
 
-namespace engine {
-class World;
-}
+#include "engine/core/system.h"
 
 namespace game {
 
-struct InterfaceHooks {
+struct InterfaceHooks : public engine::System {
+  InterfaceHooks();
+  static InterfaceHooks& Of(engine::World& world);
+
   std::function<void(float volume)> setListenerVolume;
   std::function<void(std::string_view url)> openExternalAddress;
   std::function<void(engine::World&, std::string_view clip)> playSound;
@@ -28,19 +29,21 @@ struct InterfaceHooks {
   std::function<void(engine::World&)> moneyGuard;
   bool android = false;
 
-  static InterfaceHooks& Get();
-  static void Reset();
+  // What the defaults remember.
+  std::string lastAddress;
+  std::string lastSound;
+  int sounds = 0;
 };
 
 // What the defaults remember (ListenerVolume: the engine's master volume).
 float ListenerVolume();
-const std::string& LastOpenedAddress();
-const std::string& LastInterfaceSound();
-int InterfaceSoundCount();
+const std::string& LastOpenedAddress(engine::World& world);
+const std::string& LastInterfaceSound(engine::World& world);
+int InterfaceSoundCount(engine::World& world);
 
 // Shorthands used by the components.
-void SetListenerVolume(float volume);
-void OpenExternalAddress(std::string_view url);
+void SetListenerVolume(engine::World& world, float volume);
+void OpenExternalAddress(engine::World& world, std::string_view url);
 void PlayInterfaceSound(engine::World& world, std::string_view clip);
 void RunMoneyGuard(engine::World& world);
 

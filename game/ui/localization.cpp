@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/service.h"
 #include "engine/core/world.h"
 #include "engine/i18n/localization_package.h"
 #include "engine/ui/text.h"
@@ -15,10 +16,10 @@ namespace game {
 
 namespace {
 
-// The static strings in the order they are filled (the mission controller copies the twenty from
+// The shared texts in the order they are filled (the mission controller copies the twenty from
 // textTaskAcross on in this same order).
-std::vector<std::pair<const char*, std::string*>> StaticTexts() {
-  using L = Localization;
+std::vector<std::pair<const char*, std::string LocalizedTexts::*>> SharedTexts() {
+  using L = LocalizedTexts;
   return {{"textGreetingChat", &L::textGreetingChat}, {"textDeliver", &L::textDeliver},
           {"textAmmunition", &L::textAmmunition},     {"textMaximum", &L::textMaximum},
           {"textChoose", &L::textChoose},             {"textBuy", &L::textBuy},
@@ -34,22 +35,19 @@ std::vector<std::pair<const char*, std::string*>> StaticTexts() {
           {"textWin", &L::textWin},                   {"textDefeat", &L::textDefeat}};
 }
 
-void Put(const engine::Ref<engine::Text>& text, std::string_view key) {
-  engine::i18n::LocalizationPackage& package = engine::i18n::LocalizationPackage::Instance();
+void Put(engine::i18n::LocalizationPackage& package, const engine::Ref<engine::Text>& text, std::string_view key) {
   if (engine::Text* t = text.Get()) t->text = package.Get(key);
 }
 
 }  // namespace
 
-void Localization::ClearStaticTexts() {
-  for (auto& [key, text] : StaticTexts()) text->clear();
-}
+LocalizedTexts& LocalizedTexts::Of(engine::World& world) { return engine::ServiceOf<LocalizedTexts>(world); }
 
 void Localization::Start() {
   const std::string& scene = world().activeSceneName();
   menuScene = scene == "Menu";
   mapScene = scene == "Map";
-  language = PlayerPrefs::GetInt(KeyLanguage);
+  language = PlayerPrefs::Of(world()).GetInt(KeyLanguage);
   change_lang(language);
 }
 
@@ -60,47 +58,48 @@ void Localization::change_lang(int lang) {
     lang = 0;
   }
   language = lang;
-  engine::i18n::LocalizationPackage::Instance().SetLanguage(langs[lang]);
-  PlayerPrefs::SetInt(KeyLanguage, lang);
+  engine::i18n::LocalizationPackage::Of(world()).SetLanguage(langs[lang]);
+  PlayerPrefs::Of(world()).SetInt(KeyLanguage, lang);
   select_lang();
 }
 
 void Localization::select_lang() {
+  engine::i18n::LocalizationPackage& package = engine::i18n::LocalizationPackage::Of(world());
   if (mapScene) {
-    Put(sceneGame.textReload, "textReload");
-    Put(sceneGame.textSend, "textSend");
-    Put(sceneGame.textRespForAds, "textRespForAds");
-    Put(sceneGame.textRespForFree, "textRespForAds");
-    Put(sceneGame.textInfoRespForAds, "textInfoRespForAds");
-    Put(sceneGame.textInfoRespFree, "textInfoRespFree");
-    Put(sceneGame.textResume, "textResume");
-    Put(sceneGame.textExit, "textExit");
-    engine::i18n::LocalizationPackage& package = engine::i18n::LocalizationPackage::Instance();
-    for (auto& [key, text] : StaticTexts()) *text = package.Get(key);
+    Put(package, sceneGame.textReload, "textReload");
+    Put(package, sceneGame.textSend, "textSend");
+    Put(package, sceneGame.textRespForAds, "textRespForAds");
+    Put(package, sceneGame.textRespForFree, "textRespForAds");
+    Put(package, sceneGame.textInfoRespForAds, "textInfoRespForAds");
+    Put(package, sceneGame.textInfoRespFree, "textInfoRespFree");
+    Put(package, sceneGame.textResume, "textResume");
+    Put(package, sceneGame.textExit, "textExit");
+    LocalizedTexts& shared = LocalizedTexts::Of(world());
+    for (auto& [key, text] : SharedTexts()) shared.*text = package.Get(key);
   }
   if (menuScene) {
     const SceneMenu& m = sceneMenu;
-    Put(m.textServerName, "textServerName");
-    Put(m.textPalyersNumber, "textPalyersNumber");
-    Put(m.textRefresh, "textRefresh");
-    Put(m.textButtonStartGame, "textButtonStartGame");
-    Put(m.textButtonOfflineMode, "textButtonOfflineMode");
-    Put(m.textButtonSetting, "textButtonSetting");
-    Put(m.textSetting, "textSetting");
-    Put(m.textLanguage, "textLanguage");
-    Put(m.textDistRendering, "textDistRendering");
-    Put(m.textShadow, "textShadow");
-    Put(m.textButtonShadowOn, "textButtonShadowOn");
-    Put(m.textButtonShadowOff, "textButtonShadowOff");
-    Put(m.textSound, "textSound");
-    Put(m.textButtonClose, "textButtonClose");
-    Put(m.textLoad, "textLoad");
-    Put(m.textRelevantAds, "textRelevantAds");
-    Put(m.textLessRelevant, "textLessRelevant");
-    Put(m.textAgree, "textAgree");
-    Put(m.textBack, "textBack");
-    Put(m.textUpdateInfo, "textUpdateInfo");
-    Put(m.textButtonUpdate, "textButtonUpdate");
+    Put(package, m.textServerName, "textServerName");
+    Put(package, m.textPalyersNumber, "textPalyersNumber");
+    Put(package, m.textRefresh, "textRefresh");
+    Put(package, m.textButtonStartGame, "textButtonStartGame");
+    Put(package, m.textButtonOfflineMode, "textButtonOfflineMode");
+    Put(package, m.textButtonSetting, "textButtonSetting");
+    Put(package, m.textSetting, "textSetting");
+    Put(package, m.textLanguage, "textLanguage");
+    Put(package, m.textDistRendering, "textDistRendering");
+    Put(package, m.textShadow, "textShadow");
+    Put(package, m.textButtonShadowOn, "textButtonShadowOn");
+    Put(package, m.textButtonShadowOff, "textButtonShadowOff");
+    Put(package, m.textSound, "textSound");
+    Put(package, m.textButtonClose, "textButtonClose");
+    Put(package, m.textLoad, "textLoad");
+    Put(package, m.textRelevantAds, "textRelevantAds");
+    Put(package, m.textLessRelevant, "textLessRelevant");
+    Put(package, m.textAgree, "textAgree");
+    Put(package, m.textBack, "textBack");
+    Put(package, m.textUpdateInfo, "textUpdateInfo");
+    Put(package, m.textButtonUpdate, "textButtonUpdate");
   }
 }
 

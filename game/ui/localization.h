@@ -1,18 +1,18 @@
 #pragma once
 // Localization: picks the language in the localisation package (engine/i18n) and hands its texts
 // out. In the "Menu" scene it relabels the menu's texts (SceneMenu); in the "Map" scene it
-// relabels the HUD's fixed texts (SceneGame) and fills the static strings that the chat, the shop
-// and the mission controller copy. One sits in each scene; in the menu it shares its object with
+// relabels the HUD's fixed texts (SceneGame) and fills the world's shared texts (LocalizedTexts)
+// that the chat, the shop and the mission controller copy. One sits in each scene; in the menu it shares its object with
 // MenuUI, which calls change_lang when the player picks a language.
 //
 // Contract:
 // - Start: the active scene's name sets menuScene / mapScene ("Menu" / "Map"; any other name
 //   neither, so select_lang then relabels nothing), then change_lang(saved "language").
-// - change_lang(lang): langs[lang] becomes the package's language, "language" is saved, then
+// - change_lang(lang): langs[lang] becomes the language of the world's package, "language" is saved, then
 //   select_lang(). A value other than 0 and 1 (a damaged or hand-edited save) falls back to 0,
 //   English, with a warning, and 0 is saved: it never reads past the two-entry list.
-// - The static strings are program-wide and empty until a "Map" scene's Localization has run;
-//   they keep the language of the last game-scene start.
+// - The shared texts belong to the world and are empty until a "Map" scene's Localization has
+//   run there; they keep the language of the last game-scene start.
 // - SceneGame::textCloseShop keeps its scene text; SceneGame::textRespForFree shows the same key
 //   as textRespForAds.
 #include <array>
@@ -20,6 +20,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
+#include "engine/core/system.h"
 
 namespace engine {
 class Text;
@@ -65,6 +66,16 @@ struct SceneMenu {
   engine::Ref<engine::Text> textButtonUpdate;
 };
 
+// The world's shared texts, each filled from the key of its own name in the game scene.
+struct LocalizedTexts : public engine::System {
+  static LocalizedTexts& Of(engine::World& world);
+
+  std::string textGreetingChat, textDeliver, textAmmunition, textMaximum, textChoose, textBuy, textTaskAcross,
+      textSec, textFindParcels, textLevel, textBox, textMissionComplete, textMissionFailed, textFindItem,
+      textFindGang, textTaskGang, textFailedFind, textFailedNoDestoroy, textTime, textCombatTask, textTarget,
+      textDestroyTarget, textWinBattle, textEndFight, textWin, textDefeat;
+};
+
 class Localization : public engine::Component {
  public:
   SceneGame sceneGame;
@@ -74,19 +85,10 @@ class Localization : public engine::Component {
   bool menuScene = false;
   bool mapScene = false;
 
-  // Shared texts, each filled from the key of its own name in the game scene.
-  inline static std::string textGreetingChat, textDeliver, textAmmunition, textMaximum, textChoose, textBuy,
-      textTaskAcross, textSec, textFindParcels, textLevel, textBox, textMissionComplete, textMissionFailed,
-      textFindItem, textFindGang, textTaskGang, textFailedFind, textFailedNoDestoroy, textTime, textCombatTask,
-      textTarget, textDestroyTarget, textWinBattle, textEndFight, textWin, textDefeat;
-
   void change_lang(int lang);
   void select_lang();
 
   void Start() override;
-
-  // Empties the static strings (tests that need the "not run yet" state).
-  static void ClearStaticTexts();
 };
 
 }  // namespace game

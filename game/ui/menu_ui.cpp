@@ -10,8 +10,8 @@
 #include "engine/ui/text.h"
 #include "game/foundation/player_prefs.h"
 #include "game/foundation/prefs_keys.h"
-#include "game/online/mobile_ads_scr.h"
 #include "game/ui/interface_hooks.h"
+#include "game/ui/interface_links.h"
 #include "game/ui/localization.h"
 
 namespace game {
@@ -33,30 +33,30 @@ void SetSlider(const engine::Ref<engine::Slider>& s, float v) {
 }  // namespace
 
 void MenuUI::Start() {
-  FirstStartGame = PlayerPrefs::GetInt(KeyFirstStart);
+  FirstStartGame = PlayerPrefs::Of(world()).GetInt(KeyFirstStart);
   if (FirstStartGame == 0) {
-    PlayerPrefs::SetInt(KeyFirstStart, 1);
+    PlayerPrefs::Of(world()).SetInt(KeyFirstStart, 1);
     SetSlider(SliderDistRendering, 500);
     SliderRendering();
     SetSlider(SliderVolume, 100);
     SoundVolumeGame();
   }
   if (engine::Image* en = ImageOf(ButtonLangEn)) colorButtonStart = en->color;
-  LanguageGame(PlayerPrefs::GetInt(KeyLanguage));
-  SetSlider(SliderDistRendering, static_cast<float>(PlayerPrefs::GetInt(KeyDistRendering)));
+  LanguageGame(PlayerPrefs::Of(world()).GetInt(KeyLanguage));
+  SetSlider(SliderDistRendering, static_cast<float>(PlayerPrefs::Of(world()).GetInt(KeyDistRendering)));
   SliderRendering();
-  ChangeShadow(PlayerPrefs::GetInt(KeyShadow));
-  SetSlider(SliderVolume, static_cast<float>(PlayerPrefs::GetInt(KeyAudioVol)));
+  ChangeShadow(PlayerPrefs::Of(world()).GetInt(KeyShadow));
+  SetSlider(SliderVolume, static_cast<float>(PlayerPrefs::Of(world()).GetInt(KeyAudioVol)));
   SoundVolumeGame();
-  PlayerMoneyTemp = PlayerPrefs::GetInt(KeyPlayerMoney);
+  PlayerMoneyTemp = PlayerPrefs::Of(world()).GetInt(KeyPlayerMoney);
   if (TextMoney) TextMoney->text = std::to_string(PlayerMoneyTemp);
-  if (InterfaceHooks::Get().android) StartCoroutine(RequestInterstitialLater());
+  if (InterfaceHooks::Of(world()).android) StartCoroutine(RequestInterstitialLater());
 }
 
 engine::Routine MenuUI::RequestInterstitialLater() {
   co_await engine::WaitForSeconds(1.0f);
-  if (PlayerPrefs::GetInt(KeyNoAds) == 0) {
-    if (MobileAdsScr* ads = MobileAdsScr::AdsBuild.Get()) ads->RequestInterstitial();
+  if (PlayerPrefs::Of(world()).GetInt(KeyNoAds) == 0) {
+    if (AdsLink* ads = InterfaceLinks::Of(world()).ads) ads->RequestInterstitial();
   }
 }
 
@@ -69,10 +69,10 @@ void MenuUI::Update() {
     if (TimeActiveLoad <= 0 && PanelLoadScene) PanelLoadScene->SetActive(false);
   }
 
-  PlayerMoney = PlayerPrefs::GetInt(KeyPlayerMoney);
+  PlayerMoney = PlayerPrefs::Of(world()).GetInt(KeyPlayerMoney);
   if (PlayerMoney != PlayerMoneyTemp) {
     RunMoneyGuard(world());
-    PlayerMoney = PlayerPrefs::GetInt(KeyPlayerMoney);
+    PlayerMoney = PlayerPrefs::Of(world()).GetInt(KeyPlayerMoney);
     if (TextMoney) TextMoney->text = std::to_string(PlayerMoney);
     PlayerMoneyTemp = PlayerMoney;
   }
@@ -90,19 +90,19 @@ void MenuUI::SliderRendering() {
   if (!SliderDistRendering) return;
   int v = static_cast<int>(SliderDistRendering->value());
   if (DistRendering) DistRendering->text = std::to_string(v) + " m.";
-  PlayerPrefs::SetInt(KeyDistRendering, v);
+  PlayerPrefs::Of(world()).SetInt(KeyDistRendering, v);
 }
 
 void MenuUI::SoundVolumeGame() {
   if (!SliderVolume) return;
   int v = static_cast<int>(SliderVolume->value());
   if (SoundVolume) SoundVolume->text = std::to_string(v) + " %";
-  PlayerPrefs::SetInt(KeyAudioVol, v);
-  SetListenerVolume(static_cast<float>(v) / 100.0f);
+  PlayerPrefs::Of(world()).SetInt(KeyAudioVol, v);
+  SetListenerVolume(world(), static_cast<float>(v) / 100.0f);
 }
 
 void MenuUI::LanguageGame(int idButton) {
-  PlayerPrefs::SetInt(KeyLanguage, idButton);
+  PlayerPrefs::Of(world()).SetInt(KeyLanguage, idButton);
   if (idButton == 1) {
     Paint(ButtonLangRu, ColorChangeButton);
     Paint(ButtonLangEn, colorButtonStart);
@@ -114,7 +114,7 @@ void MenuUI::LanguageGame(int idButton) {
 }
 
 void MenuUI::ChangeShadow(int idButton) {
-  PlayerPrefs::SetInt(KeyShadow, idButton);
+  PlayerPrefs::Of(world()).SetInt(KeyShadow, idButton);
   if (idButton == 1) {
     Paint(ButtonShadowOff, ColorChangeButton);
     Paint(ButtonShadowOn, colorButtonStart);
@@ -124,11 +124,11 @@ void MenuUI::ChangeShadow(int idButton) {
   }
 }
 
-void MenuUI::ButtonUpdateGame() { OpenExternalAddress(kStoreAddress); }
+void MenuUI::ButtonUpdateGame() { OpenExternalAddress(world(), kStoreAddress); }
 
 void MenuUI::ShowAds() {
-  if (PlayerPrefs::GetInt(KeyNoAds) != 0) return;
-  if (MobileAdsScr* ads = MobileAdsScr::AdsBuild.Get()) ads->ShowInterstitial();
+  if (PlayerPrefs::Of(world()).GetInt(KeyNoAds) != 0) return;
+  if (AdsLink* ads = InterfaceLinks::Of(world()).ads) ads->ShowInterstitial();
 }
 
 }  // namespace game

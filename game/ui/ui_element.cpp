@@ -17,9 +17,8 @@
 #include "game/character/player_controller.h"
 #include "game/foundation/player_prefs.h"
 #include "game/foundation/prefs_keys.h"
-#include "game/net/sync_player_hp.h"
-#include "game/online/mobile_ads_scr.h"
 #include "game/ui/interface_hooks.h"
+#include "game/ui/interface_links.h"
 
 namespace game {
 
@@ -42,19 +41,19 @@ bool ShownOf(const engine::Ref<T>& c) {
 }  // namespace
 
 void UI_element::Start() {
-  noAds = PlayerPrefs::GetInt(KeyNoAds);
+  noAds = PlayerPrefs::Of(world()).GetInt(KeyNoAds);
   // Before the menu has ever run ("firstStart" 0) nothing is saved yet; the menu's first-start
   // values stand in, so a direct start does not see a zero view distance or a muted game.
-  bool menuRan = PlayerPrefs::GetInt(KeyFirstStart) != 0;
-  int dist = menuRan ? PlayerPrefs::GetInt(KeyDistRendering) : 500;
-  int volume = menuRan ? PlayerPrefs::GetInt(KeyAudioVol) : 100;
+  bool menuRan = PlayerPrefs::Of(world()).GetInt(KeyFirstStart) != 0;
+  int dist = menuRan ? PlayerPrefs::Of(world()).GetInt(KeyDistRendering) : 500;
+  int volume = menuRan ? PlayerPrefs::Of(world()).GetInt(KeyAudioVol) : 100;
   if (engine::Camera* cam = engine::Camera::Main(world())) cam->farClipPlane = static_cast<float>(dist);
   if (DirectionalLight) {
     if (auto* sun = DirectionalLight->GetComponent<engine::Light>()) {
-      sun->shadows = PlayerPrefs::GetInt(KeyShadow) == 0 ? engine::LightShadows::Soft : engine::LightShadows::None;
+      sun->shadows = PlayerPrefs::Of(world()).GetInt(KeyShadow) == 0 ? engine::LightShadows::Soft : engine::LightShadows::None;
     }
   }
-  SetListenerVolume(static_cast<float>(volume) / 100.0f);
+  SetListenerVolume(world(), static_cast<float>(volume) / 100.0f);
 
   if (PanelTakingDamage) {
     for (int i = 0; i < 2 && i < PanelTakingDamage->transform().childCount(); ++i) {
@@ -67,27 +66,31 @@ void UI_element::Start() {
 
   Show(PanelVehicleControl, false);
   Show(PanelPlayerControll, true);
-  currentPlayerMoney = PlayerPrefs::GetInt(KeyPlayerMoney);
+  currentPlayerMoney = PlayerPrefs::Of(world()).GetInt(KeyPlayerMoney);
   PlayerMoneyTemp = static_cast<float>(currentPlayerMoney);
   if (TextPlayerMoney) TextPlayerMoney->text = std::to_string(currentPlayerMoney);
   ShowOf(_ElementsControlPhone.ButtonMedicine, false);
   timeAddFreeMoney = kFirstFreeMoney;
 
-  if (InterfaceHooks::Get().android) StartCoroutine(RequestAdsLater());
+  if (InterfaceHooks::Of(world()).android) StartCoroutine(RequestAdsLater());
 }
 
 engine::Routine UI_element::RequestAdsLater() {
   co_await engine::WaitForSeconds(1.0f);
   if (noAds != 0) co_return;
-  if (MobileAdsScr* ads = MobileAdsScr::AdsBuild.Get()) {
+  if (AdsLink* ads = InterfaceLinks::Of(world()).ads) {
     ads->RequestBanner();
     ads->RequestInterstitial();
   }
 }
 
-void UI_element::SetLocalPlayer(PlayerController* controller, SyncPlayerHP* health) {
-  _PlayerController = controller;
-  _SyncPlayerHP = health;
+void UI_element::SetLocalPlayer(PlayerController* controller) { _PlayerController = controller; }
+
+void UI_element::OnEnable() { InterfaceLinks::Of(world()).hud = this; }
+
+void UI_element::OnDisable() {
+  InterfaceLinks& links = InterfaceLinks::Of(world());
+  if (links.hud == this) links.hud = nullptr;
 }
 
 void UI_element::Update() {
@@ -120,9 +123,9 @@ void UI_element::PlayerInterface() {
   }
   ShowOf(ImageAim, pc->IDWeapon != 0);
 
-  SyncPlayerHP* hp = _SyncPlayerHP.Get();
-  if (!hp) return;
-  int health = hp->CurrentHP.value();
+  PlayerNet* net = pc->Net();
+  if (!net) return;
+  int health = net->CurrentHP();
   if (health != currentHPTemp) {
     if (TextPlayerHP) TextPlayerHP->color = health < 30 ? engine::kColorRed : engine::kColorWhite;
     if (health < currentHPTemp) {
@@ -141,7 +144,7 @@ void UI_element::PlayerInterface() {
   if (health <= 0) {
     if (!Shown(PanelPlayerRespawn)) {
       if (noAds == 0) {
-        if (MobileAdsScr* ads = MobileAdsScr::AdsBuild.Get()) ads->RequestRewardBasedVideo();
+        if (AdsLink* ads = InterfaceLinks::Of(world()).ads) ads->RequestRewardBasedVideo();
       }
       Show(PanelPlayerRespawn, true);
       ShowOf(TextTimeResp, false);
@@ -177,7 +180,7 @@ void UI_element::RespawnCountdown() {
     if (timePlayerResp > 5) {
       RespawnCharge();
     } else if (noAds == 0) {
-      if (MobileAdsScr* ads = MobileAdsScr::AdsBuild.Get()) ads->ShowRewardBasedVideo();
+      if (AdsLink* ads = InterfaceLinks::Of(world()).ads) ads->ShowRewardBasedVideo();
     }
     ShowOf(TextTimeResp, true);
     SetRespawnButtonsShown(false);
@@ -194,8 +197,8 @@ void UI_element::RespawnCountdown() {
 }
 
 void UI_element::RespawnCharge() {
-  int64_t balance = static_cast<int64_t>(PlayerPrefs::GetInt(KeyPlayerMoney)) - kRespawnCharge;
-  PlayerPrefs::SetInt(KeyPlayerMoney, static_cast<int32_t>(std::max<int64_t>(balance, INT32_MIN)));
+  int64_t balance = static_cast<int64_t>(PlayerPrefs::Of(world()).GetInt(KeyPlayerMoney)) - kRespawnCharge;
+  PlayerPrefs::Of(world()).SetInt(KeyPlayerMoney, static_cast<int32_t>(std::max<int64_t>(balance, INT32_MIN)));
   PlayerController* pc = _PlayerController.Get();
   if (!pc || !PointSpawnPlayer) return;
   int n = PointSpawnPlayer->transform().childCount();

@@ -8,8 +8,10 @@
 //   before the menu has ever run, the menu's first-start values 500 m and 100 %), clears the damage
 //   flash, shows health 100 and the balance, hides the medicine button, and starts the free-money
 //   timer at 15 s.
-// - The local networked player hands over the character and its health (_PlayerController,
-//   _SyncPlayerHP) and writes Latency each frame; without them the HUD hides the on-foot panels.
+// - While enabled it is its world's HUD (InterfaceLinks::Of(world).hud). The local networked
+//   player hands over its character (_PlayerController; the health is read through the
+//   character's PlayerNet) and writes Latency each frame; without a character the HUD hides the
+//   on-foot panels.
 // - Each frame, in order: the key L cursor toggle, the latency text, the player panel (health,
 //   damage flash, respawn panel and countdown), the money display (change text, counting steps),
 //   the free-money gift, and the sky following the player.
@@ -26,7 +28,7 @@
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "game/character/elements_control_phone.h"
-#include "game/online/rewarded_video_flag.h"
+#include "game/ui/rewarded_video_flag.h"
 
 namespace engine {
 class Button;
@@ -39,7 +41,6 @@ class Text;
 namespace game {
 
 class PlayerController;
-class SyncPlayerHP;
 
 class UI_element : public engine::Component, public RewardedVideoFlag {
  public:
@@ -77,7 +78,6 @@ class UI_element : public engine::Component, public RewardedVideoFlag {
 
   // --- filled at run time ---
   engine::Ref<PlayerController> _PlayerController;
-  engine::Ref<SyncPlayerHP> _SyncPlayerHP;
   engine::Ref<engine::Component> _shop;
   engine::Ref<engine::GameObject> playerObj;
 
@@ -98,13 +98,15 @@ class UI_element : public engine::Component, public RewardedVideoFlag {
   void PlayerResp(int id_button);
   void DestroyAds();
 
-  // The local networked player's hand-over (the same as setting the two fields).
-  void SetLocalPlayer(PlayerController* controller, SyncPlayerHP* health);
+  // The local networked player's hand-over (the same as setting the field).
+  void SetLocalPlayer(PlayerController* controller);
 
   // Read by dumps and tests.
   float FlashAlpha() const;          // the damage flash's current opacity
   bool RespawnCountdownShown() const;
 
+  void OnEnable() override;
+  void OnDisable() override;
   void Start() override;
   void Update() override;
 

@@ -14,9 +14,8 @@
 #include "engine/ui/ui_build.h"
 #include "game/foundation/player_prefs.h"
 #include "game/foundation/prefs_keys.h"
-#include "game/net/game_manager.h"
-#include "game/online/mobile_ads_scr.h"
 #include "game/ui/interface_hooks.h"
+#include "game/ui/interface_links.h"
 #include "game/ui/ui_element.h"
 
 namespace game {
@@ -37,26 +36,16 @@ float CountRate(float remaining) {
   return 100;
 }
 
-void SetBanner(bool shown) {
-  MobileAdsScr* ads = MobileAdsScr::AdsBuild.Get();
-  if (!ads || !ads->bannerView) return;
-  if (shown) {
-    ads->bannerView->Show();
-  } else {
-    ads->bannerView->Hide();
-  }
-}
-
 }  // namespace
 
 void UI_element::MoneyDisplay() {
-  currentPlayerMoney = PlayerPrefs::GetInt(KeyPlayerMoney);
+  currentPlayerMoney = PlayerPrefs::Of(world()).GetInt(KeyPlayerMoney);
   if (static_cast<float>(currentPlayerMoney) == PlayerMoneyTemp) return;
 
   engine::Text* change = TextChangeMoneyPlayer.Get();
   if (change && change->text.empty()) {
     RunMoneyGuard(world());
-    currentPlayerMoney = PlayerPrefs::GetInt(KeyPlayerMoney);
+    currentPlayerMoney = PlayerPrefs::Of(world()).GetInt(KeyPlayerMoney);
     // Restart the indicator so its fade starts over.
     change->gameObject()->SetActive(false);
     change->gameObject()->SetActive(true);
@@ -94,7 +83,7 @@ void UI_element::FreeMoney() {
   if (timeAddFreeMoney <= 0 && !Shown(ButtonTakeMoney)) {
     successfullyShowAds = 0;
     if (noAds == 0) {
-      if (MobileAdsScr* ads = MobileAdsScr::AdsBuild.Get()) ads->RequestRewardBasedVideo();
+      if (AdsLink* ads = InterfaceLinks::Of(world()).ads) ads->RequestRewardBasedVideo();
     }
     if (TimeFreeMoney) TimeFreeMoney->gameObject()->SetActive(false);
     Show(ButtonTakeMoney, true);
@@ -102,8 +91,8 @@ void UI_element::FreeMoney() {
   if (Shown(ButtonTakeMoney)) {
     if (noAds == 0 && successfullyShowAds == 0) return;
     if (successfullyShowAds == 1 || noAds != 0) {
-      int64_t balance = static_cast<int64_t>(PlayerPrefs::GetInt(KeyPlayerMoney)) + kFreeMoney;
-      PlayerPrefs::SetInt(KeyPlayerMoney, static_cast<int32_t>(std::min<int64_t>(balance, INT32_MAX)));
+      int64_t balance = static_cast<int64_t>(PlayerPrefs::Of(world()).GetInt(KeyPlayerMoney)) + kFreeMoney;
+      PlayerPrefs::Of(world()).SetInt(KeyPlayerMoney, static_cast<int32_t>(std::min<int64_t>(balance, INT32_MAX)));
     }
     successfullyShowAds = 0;
     Show(ButtonTakeMoney, false);
@@ -114,20 +103,24 @@ void UI_element::FreeMoney() {
 
 void UI_element::ShowAdsTakeMoney() {
   if (noAds != 0) return;
-  if (MobileAdsScr* ads = MobileAdsScr::AdsBuild.Get()) ads->ShowRewardBasedVideo();
+  if (AdsLink* ads = InterfaceLinks::Of(world()).ads) ads->ShowRewardBasedVideo();
 }
 
 void UI_element::OpenShop() {
   bool open = !Shown(PanelShop);
   Show(PanelShop, open);
   Show(ButtonShop, !open);
-  if (noAds == 0) SetBanner(!open);
+  if (noAds == 0) {
+    if (AdsLink* ads = InterfaceLinks::Of(world()).ads) ads->ShowBanner(!open);
+  }
 }
 
 void UI_element::OpenClosedChat() {
   bool open = !Shown(PanelChat);
   Show(PanelChat, open);
-  if (noAds == 0) SetBanner(!open);
+  if (noAds == 0) {
+    if (AdsLink* ads = InterfaceLinks::Of(world()).ads) ads->ShowBanner(!open);
+  }
   if (!open || !PanelPlayers) return;
 
   engine::Transform& list = PanelPlayers->transform();
@@ -137,7 +130,8 @@ void UI_element::OpenClosedChat() {
     if (row != textPlayerName.Get()) world().Destroy(row);
   }
   const engine::Text* pattern = textPlayerName ? textPlayerName->GetComponent<engine::Text>() : nullptr;
-  std::vector<std::string> names = GameManager::GetNamePlayers();
+  PlayerRoster* roster = InterfaceLinks::Of(world()).roster;
+  std::vector<std::string> names = roster ? roster->GetNamePlayers() : std::vector<std::string>();
   int rows = std::min<int>(kMaxPlayerRows, static_cast<int>(names.size()));
   for (int i = 0; i < rows; ++i) {
     engine::Text* row = engine::ui::CreateText(world(), "textPlayerName", PanelPlayers.Get(), names[i]);
@@ -161,9 +155,9 @@ void UI_element::OpenClosedChat() {
 
 void UI_element::DestroyAds() {
   if (noAds != 0) return;
-  MobileAdsScr* ads = MobileAdsScr::AdsBuild.Get();
+  AdsLink* ads = InterfaceLinks::Of(world()).ads;
   if (!ads) return;
-  if (ads->bannerView) ads->bannerView->Destroy();
+  ads->DestroyBanner();
   ads->ShowInterstitial();
 }
 

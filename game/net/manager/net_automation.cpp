@@ -1,5 +1,8 @@
 #include "game/net/manager/net_automation.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "engine/app/app.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -19,6 +22,8 @@
 #include "game/net/sync_player.h"
 #include "game/net/sync_player_hp.h"
 #include "game/net/sync_player_ids.h"
+#include "game/ui/interface_links.h"
+#include "game/ui/ui_element.h"
 
 namespace game {
 
@@ -194,6 +199,23 @@ void InstallNetAutomation(engine::App& app) {
   app.dumper().AddSection("players", DumpPlayers);
   app.dumper().AddSection("chat", DumpChat);
   InstallServerMeter(app);
+  // {"damage": N}: a hit of N on the local player, decided where health is decided (the server's
+  // own process: the offline game or a host); elsewhere it is refused with the server warning.
+  app.script().RegisterAction("damage", [](engine::World& w, const nlohmann::json& step) {
+    const nlohmann::json& amount = step["damage"];
+    if (!amount.is_number_integer()) return false;
+    UI_element* hud = InterfaceLinks::Of(w).hud;
+    PlayerController* pc = hud ? hud->_PlayerController.Get() : nullptr;
+    SyncPlayerHP* hp = pc ? pc->gameObject()->GetComponent<SyncPlayerHP>() : nullptr;
+    if (!hp) {
+      engine::log::Warning("script: damage: the HUD holds no local player");
+      return false;
+    }
+    int before = hp->CurrentHP.value();
+    int64_t v = std::clamp<int64_t>(amount.get<int64_t>(), INT32_MIN, INT32_MAX);
+    hp->TakeDamage(static_cast<int32_t>(v), true);
+    return hp->CurrentHP.value() != before || amount.get<int64_t>() == 0;
+  });
 }
 
 }  // namespace game

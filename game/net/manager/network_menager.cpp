@@ -81,7 +81,7 @@ void NetworkMenager::BindMenu() {
   Button* offline = engine::FindUiObject<Button>(w, "ButtonOfflineMode");
   if (!cam || !start || !offline) return;  // the menu is not up yet
   menuBound = true;
-  std::string saved = PlayerPrefs::GetString(KeyNamePlayer);
+  std::string saved = PlayerPrefs::Of(world()).GetString(KeyNamePlayer);
   if (!saved.empty()) {
     if (auto* field = engine::FindUiObject<InputField>(w, "InputNamePlayer")) field->SetText(saved);
   }
@@ -132,9 +132,9 @@ void NetworkMenager::ShowLoadingPanel() {
 }
 
 void NetworkMenager::SaveNamePlayer() {
-  if (PlayerPrefs::GetString(KeyNamePlayer).empty() && checkInternetConnect) checkInternetConnect();
+  if (PlayerPrefs::Of(world()).GetString(KeyNamePlayer).empty() && checkInternetConnect) checkInternetConnect();
   auto* field = engine::FindUiObject<InputField>(world(), "InputNamePlayer");
-  PlayerPrefs::SetString(KeyNamePlayer, field ? field->text() : std::string());
+  PlayerPrefs::Of(world()).SetString(KeyNamePlayer, field ? field->text() : std::string());
 }
 
 void NetworkMenager::StartupHost() {

@@ -108,7 +108,7 @@ TEST(LongFall, LandingSendsTheCollectedFallDamageNamingThisPlayer) {
 
 TEST(Medicine, AtThirtyHealsToFullThroughTheHealthRequest) {
   PersonWorld w;
-  PlayerPrefs::SetInt(KeyItemPurchased(1), 1);
+  PlayerPrefs::Of(w.world).SetInt(KeyItemPurchased(1), 1);
   PlayerController* pc = w.SpawnPlayer();
   w.net->hp = 65;  // two drops of 35: hurt without a ragdoll
   w.Step();
@@ -118,7 +118,7 @@ TEST(Medicine, AtThirtyHealsToFullThroughTheHealthRequest) {
   EXPECT_TRUE(w.medicineButton->activeSelf());
 
   pc->UseMedicine();
-  EXPECT_EQ(PlayerPrefs::GetInt(KeyItemPurchased(1)), 0);
+  EXPECT_EQ(PlayerPrefs::Of(w.world).GetInt(KeyItemPurchased(1)), 0);
   ASSERT_EQ(w.net->medicine, std::vector<int>{-100});
   EXPECT_EQ(w.net->playerShots.back().target, "Player 1");
   EXPECT_EQ(w.net->playerShots.back().amount, -100);

@@ -86,7 +86,7 @@ class PersonWorld {
  public:
   static constexpr float kDt = 0.02f;
 
-  explicit PersonWorld(uint64_t seed = 7) : world(seed), store(engine::PrefsStore::OpenInMemory()), prefs(*store) {
+  explicit PersonWorld(uint64_t seed = 7) : world(seed), store(engine::PrefsStore::OpenInMemory()), prefs(world, *store) {
     engine::AnimationSystem::Install(world);
     for (const char* sound : {"Sound/SndNoBullet", "Sound/Player/SndBlowHit", "Sound/Player/SndWeaponChange",
                               "Sound/Player/SndMove", "Sound/Player/Snd_Throw", "Sound/Player/SndJump",
@@ -172,8 +172,8 @@ class PersonWorld {
 
   // Carries weapon (type, number) in its slot with a saved stock.
   void Carry(int type, int number, int stock) {
-    PlayerPrefs::SetInt(KeyWeaponsBought(type + 1), type * 10 + number);
-    PlayerPrefs::SetInt(KeyWeaponTotalRounds(std::to_string(type) + std::to_string(number)), stock);
+    PlayerPrefs::Of(world).SetInt(KeyWeaponsBought(type + 1), type * 10 + number);
+    PlayerPrefs::Of(world).SetInt(KeyWeaponTotalRounds(std::to_string(type) + std::to_string(number)), stock);
   }
 
   void Step(int frames = 1) {

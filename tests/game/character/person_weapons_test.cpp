@@ -94,7 +94,7 @@ TEST_P(Reload, RefillsFromTheSavedStock) {
   EXPECT_FALSE(pc->GunReload);
   EXPECT_FALSE(w.reload->activeSelf());
   EXPECT_EQ(pc->RoundsText(), c.afterReload);
-  EXPECT_EQ(PlayerPrefs::GetInt(KeyWeaponTotalRounds("31")), c.saved);
+  EXPECT_EQ(PlayerPrefs::Of(w.world).GetInt(KeyWeaponTotalRounds("31")), c.saved);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Reload,

@@ -20,8 +20,8 @@ namespace {
 
 struct WeaponFolder : ::testing::Test {
   std::unique_ptr<engine::PrefsStore> store = engine::PrefsStore::OpenInMemory();
-  game::ScopedPlayerPrefs bind{*store};
   engine::World world;
+  game::ScopedPlayerPrefs bind{world, *store};
   void SetUp() override { game::RegisterWeaponContent(world); }
 };
 

@@ -13,8 +13,8 @@ using game::WeaponParameters;
 
 struct WeaponRecord : ::testing::Test {
   std::unique_ptr<engine::PrefsStore> store = engine::PrefsStore::OpenInMemory();
-  game::ScopedPlayerPrefs bind{*store};
   engine::World world;
+  game::ScopedPlayerPrefs bind{world, *store};
 
   WeaponParameters* Make(int type, int number) {
     engine::GameObject* o = world.CreateObject("weapon");

@@ -29,44 +29,44 @@ struct OfflineHealth : ::testing::Test {
 TEST_F(OfflineHealth, TheHostRegistersItsPlayerOnceUnderItsEntityName) {
   const std::string name = "Player " + std::to_string(me->netId());
   EXPECT_EQ(me->gameObject()->name(), name);
-  EXPECT_EQ(GameManager::players().size(), 1u);  // server and client announcements: one entry
-  EXPECT_EQ(GameManager::GetPlayerHP(name), hp);
+  EXPECT_EQ(GameManager::Of(game.world).players().size(), 1u);  // server and client announcements: one entry
+  EXPECT_EQ(GameManager::Of(game.world).GetPlayerHP(name), hp);
   EXPECT_EQ(hp->CurrentHP.value(), 100);  // SetDefaults ran on the server
 }
 
 TEST_F(OfflineHealth, AnUnknownNameFailsAndNoHealthChanges) {
-  EXPECT_EQ(GameManager::GetPlayerHP("Player 999"), nullptr);
-  EXPECT_EQ(GameManager::GetVehicleHP("Vehicle 999"), nullptr);
+  EXPECT_EQ(GameManager::Of(game.world).GetPlayerHP("Player 999"), nullptr);
+  EXPECT_EQ(GameManager::Of(game.world).GetVehicleHP("Vehicle 999"), nullptr);
   auto* other = game.SpawnOnServer<game::SyncPlayer>("Test/Player");
   other->CallCmdPlayerShot("Player 999", 50);
   EXPECT_EQ(hp->CurrentHP.value(), 100);
   EXPECT_EQ(other->CurrentHP(), 100);
-  GameManager::UnRegisterPlayer("Player 999");  // removing an absent name does nothing
-  EXPECT_EQ(GameManager::players().size(), 2u);
+  GameManager::Of(game.world).UnRegisterPlayer("Player 999");  // removing an absent name does nothing
+  EXPECT_EQ(GameManager::Of(game.world).players().size(), 2u);
 }
 
 TEST_F(OfflineHealth, ARegisteredNameIsKeptAndTheObjectKeepsItsName) {
   auto* other = game.SpawnOnServer<SyncPlayerHP>("Test/Player");
   const std::string mine = me->gameObject()->name();
   const std::string theirs = other->gameObject()->name();
-  GameManager::RegiserPlayer(mine, other);
-  EXPECT_EQ(GameManager::GetPlayerHP(mine), hp);
+  GameManager::Of(game.world).RegiserPlayer(mine, other);
+  EXPECT_EQ(GameManager::Of(game.world).GetPlayerHP(mine), hp);
   EXPECT_EQ(other->gameObject()->name(), theirs);
 }
 
 TEST_F(OfflineHealth, GetNamePlayersListsAnEmptyNameUntilItArrives) {
-  EXPECT_EQ(GameManager::GetNamePlayers(), std::vector<std::string>{""});
+  EXPECT_EQ(GameManager::Of(game.world).GetNamePlayers(), std::vector<std::string>{""});
   me->SyncPlayerName = std::string("Vasya");
-  EXPECT_EQ(GameManager::GetNamePlayers(), std::vector<std::string>{"Vasya"});
+  EXPECT_EQ(GameManager::Of(game.world).GetNamePlayers(), std::vector<std::string>{"Vasya"});
 }
 
 TEST_F(OfflineHealth, ADestroyedPlayerLeavesTheRegistry) {
   auto* other = game.SpawnOnServer<SyncPlayerHP>("Test/Player");
   const std::string name = other->gameObject()->name();
-  ASSERT_EQ(GameManager::GetPlayerHP(name), other);
+  ASSERT_EQ(GameManager::Of(game.world).GetPlayerHP(name), other);
   game.net.Destroy(other->gameObject());
   game.Frame();
-  EXPECT_EQ(GameManager::GetPlayerHP(name), nullptr);
+  EXPECT_EQ(GameManager::Of(game.world).GetPlayerHP(name), nullptr);
 }
 
 struct TakeDamageCase {

@@ -62,7 +62,6 @@ struct GameProcess {
   ~GameProcess() {
     net.StopClient();
     net.StopServer();
-    game::GameManager::Clear();
   }
 
   void Frame() { world.Frame(0.02f); }

@@ -26,8 +26,8 @@ using game::SyncPlayerHP;
 
 struct OfflinePerson : ::testing::Test {
   std::unique_ptr<engine::PrefsStore> store = engine::PrefsStore::OpenInMemory();
-  game::ScopedPlayerPrefs bind{*store};
   engine::World world{3};
+  game::ScopedPlayerPrefs bind{world, *store};
   engine::net::NetSystem& net = engine::net::NetSystem::Of(world);
   SyncPlayer* me = nullptr;
   PlayerController* pc = nullptr;
@@ -63,7 +63,6 @@ struct OfflinePerson : ::testing::Test {
   void TearDown() override {
     net.StopClient();
     net.StopServer();
-    game::GameManager::Clear();
     engine::log::SetQuiet(false);
   }
   void Frames(int n) {

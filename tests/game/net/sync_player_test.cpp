@@ -78,7 +78,7 @@ TEST_F(OfflineActions, RespawnRestoresOnlyTheDead) {
 TEST_F(OfflineActions, VehicleShotsApplyAnyAmount) {
   auto* car = game.SpawnOnServer<game::SyncVehicleHP>("Test/Car");
   const std::string name = "Vehicle " + std::to_string(car->netId());
-  GameManager::RegiserVehicle(name, car);
+  GameManager::Of(game.world).RegiserVehicle(name, car);
   car->CurrentHP = 10;
   me->CallCmdVehicleShot(name, 99999);
   EXPECT_EQ(car->CurrentHP.value(), 0);
@@ -166,10 +166,12 @@ TEST(SyncPlayerOverUdp, MedicineFromAJoinedClientHealsOnTheServerAndComesBack) {
   };
   ASSERT_TRUE(pump([&] { return client.LocalPlayer() != nullptr; }));
   SyncPlayer* mine = client.LocalPlayer();
-  SyncPlayerHP* serverHP = GameManager::GetPlayerHP(mine->PlayerEntityName());
+  SyncPlayerHP* serverHP = GameManager::Of(server.world).GetPlayerHP(mine->PlayerEntityName());
   ASSERT_NE(serverHP, nullptr);
-  // Both processes share this test's registry; the server's copy registered first.
+  // Each process has its own registry: the server's holds the server's copy.
   ASSERT_TRUE(serverHP->isServer());
+  EXPECT_EQ(GameManager::Of(client.world).GetPlayerHP(mine->PlayerEntityName()),
+            mine->gameObject()->GetComponent<SyncPlayerHP>());
   serverHP->CurrentHP = 30;
   SyncPlayerHP* clientHP = mine->gameObject()->GetComponent<SyncPlayerHP>();
   EXPECT_EQ(clientHP->CurrentHP.value(), 100);  // carried by the initial form at the spawn

@@ -20,7 +20,7 @@ TEST(MobileAds, EveryRequestCarriesTheListedTargetingAndNoConsentUntilChosen) {
   EXPECT_FALSE(r.childDirected);
   EXPECT_EQ(r.extras, (std::map<std::string, std::string>{{"color_bg", "9B30FF"}}));
 
-  MobileAdsScr::SetConsentChoice(1);
+  MobileAdsScr::SetConsentChoice(t.world, 1);
   t.ads->RequestBanner();
   EXPECT_EQ(t.ads->bannerView->lastRequest().extras.at("npa"), "1");
   EXPECT_EQ(t.ads->bannerView->position(), engine::ads::AdPosition::TopLeft);

@@ -25,13 +25,13 @@ TEST(Consent, FirstRunAsksForTheChoiceThenThePolicyThenStaysHidden) {
   ASSERT_TRUE(t.events().Press("ButtonLessRelevant"));
   t.Step();
   EXPECT_EQ(Shown(t.world), (Page{true, false, true}));
-  EXPECT_EQ(PlayerPrefs::GetInt(KeyAcceptedAds), 1);
-  EXPECT_EQ(MobileAdsScr::ConsentChoice(), 1);
+  EXPECT_EQ(PlayerPrefs::Of(t.world).GetInt(KeyAcceptedAds), 1);
+  EXPECT_EQ(MobileAdsScr::ConsentChoice(t.world), 1);
 
   ASSERT_TRUE(t.events().Press("ButtonAgree"));
   t.Step();
   EXPECT_EQ(Shown(t.world), (Page{false, false, false}));
-  EXPECT_EQ(PlayerPrefs::GetInt(KeyAcceptedGDPR), 1);
+  EXPECT_EQ(PlayerPrefs::Of(t.world).GetInt(KeyAcceptedGDPR), 1);
   // Hidden with the policy page left shown inside it.
   EXPECT_TRUE(t.world.FindObjectOfType<GDPRPolicy>()->FormGDPR->activeSelf());
 
@@ -45,11 +45,11 @@ TEST(Consent, BackFromThePolicyPageReopensTheAdsPage) {
   t.LoadMenu();
   ASSERT_TRUE(t.events().Press("ButtonRelevantAds"));
   t.Step();
-  EXPECT_EQ(MobileAdsScr::ConsentChoice(), 0);
+  EXPECT_EQ(MobileAdsScr::ConsentChoice(t.world), 0);
   ASSERT_TRUE(t.events().Press("ButtonBack"));
   t.Step();
   EXPECT_EQ(Shown(t.world), (Page{true, true, false}));
-  EXPECT_EQ(PlayerPrefs::GetInt(KeyAcceptedAds), 0);
+  EXPECT_EQ(PlayerPrefs::Of(t.world).GetInt(KeyAcceptedAds), 0);
 }
 
 TEST(Consent, OnlyTheTwoChoicesAndTheTwoPolicyButtonsChangeAnything) {
@@ -61,15 +61,15 @@ TEST(Consent, OnlyTheTwoChoicesAndTheTwoPolicyButtonsChangeAnything) {
   g->ButtonGDPR(7);
   t.Step();
   EXPECT_EQ(Shown(t.world), (Page{true, true, false}));
-  EXPECT_EQ(PlayerPrefs::GetInt(KeyAcceptedAds), 0);
-  EXPECT_EQ(PlayerPrefs::GetInt(KeyAcceptedGDPR), 0);
-  EXPECT_FALSE(MobileAdsScr::ConsentChoice().has_value());
+  EXPECT_EQ(PlayerPrefs::Of(t.world).GetInt(KeyAcceptedAds), 0);
+  EXPECT_EQ(PlayerPrefs::Of(t.world).GetInt(KeyAcceptedGDPR), 0);
+  EXPECT_FALSE(MobileAdsScr::ConsentChoice(t.world).has_value());
 }
 
 TEST(Consent, ReopeningFromTheMenuClosesRightAfterTheChoice) {
   InterfaceWorld t;
-  PlayerPrefs::SetInt(KeyAcceptedAds, 1);
-  PlayerPrefs::SetInt(KeyAcceptedGDPR, 1);
+  PlayerPrefs::Of(t.world).SetInt(KeyAcceptedAds, 1);
+  PlayerPrefs::Of(t.world).SetInt(KeyAcceptedGDPR, 1);
   t.LoadMenu();
   EXPECT_EQ(Shown(t.world), (Page{false, false, false}));
   ASSERT_TRUE(t.events().Press("ButtonSetting"));

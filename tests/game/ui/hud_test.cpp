@@ -17,11 +17,11 @@ namespace {
 
 TEST(Hud, StartAppliesTheMenuSettings) {
   InterfaceWorld t;
-  PlayerPrefs::SetInt(KeyFirstStart, 1);
-  PlayerPrefs::SetInt(KeyDistRendering, 320);
-  PlayerPrefs::SetInt(KeyShadow, 1);
-  PlayerPrefs::SetInt(KeyAudioVol, 37);
-  PlayerPrefs::SetInt(KeyPlayerMoney, 4200);
+  PlayerPrefs::Of(t.world).SetInt(KeyFirstStart, 1);
+  PlayerPrefs::Of(t.world).SetInt(KeyDistRendering, 320);
+  PlayerPrefs::Of(t.world).SetInt(KeyShadow, 1);
+  PlayerPrefs::Of(t.world).SetInt(KeyAudioVol, 37);
+  PlayerPrefs::Of(t.world).SetInt(KeyPlayerMoney, 4200);
   UI_element* hud = t.LoadMap();
   EXPECT_FLOAT_EQ(engine::Camera::Main(t.world)->farClipPlane, 320);
   EXPECT_EQ(t.world.Find("Directional Light")->GetComponent<engine::Light>()->shadows, engine::LightShadows::None);
@@ -69,8 +69,8 @@ TEST(Hud, DamageFlashStartsAtTheShareOfHealthAlreadyLost) {
 TEST(Hud, ARiseOf1500ShowsInYellowAndCountsUpFastThenInSteps) {
   InterfaceWorld t;
   UI_element* hud = t.LoadMap();
-  int sounds = InterfaceSoundCount();
-  PlayerPrefs::SetInt(KeyPlayerMoney, 1500);
+  int sounds = InterfaceSoundCount(t.world);
+  PlayerPrefs::Of(t.world).SetInt(KeyPlayerMoney, 1500);
   std::vector<float> shown;
   float last = hud->PlayerMoneyTemp;
   std::vector<std::pair<float, float>> steps;  // (left before the frame, step taken)
@@ -79,8 +79,8 @@ TEST(Hud, ARiseOf1500ShowsInYellowAndCountsUpFastThenInSteps) {
     if (i == 0) {
       EXPECT_EQ(hud->TextChangeMoneyPlayer->text, "+1500");
       EXPECT_EQ(hud->TextChangeMoneyPlayer->color, engine::kColorYellow);
-      EXPECT_EQ(InterfaceSoundCount(), sounds + 1);
-      EXPECT_EQ(LastInterfaceSound(), hud->AddMoney);
+      EXPECT_EQ(InterfaceSoundCount(t.world), sounds + 1);
+      EXPECT_EQ(LastInterfaceSound(t.world), hud->AddMoney);
     }
     steps.push_back({1500 - last, hud->PlayerMoneyTemp - last});
     EXPECT_LE(hud->PlayerMoneyTemp, 1500);
@@ -98,9 +98,9 @@ TEST(Hud, ARiseOf1500ShowsInYellowAndCountsUpFastThenInSteps) {
 
 TEST(Hud, AFallShowsTheNegativeChangeInRed) {
   InterfaceWorld t;
-  PlayerPrefs::SetInt(KeyPlayerMoney, 100);
+  PlayerPrefs::Of(t.world).SetInt(KeyPlayerMoney, 100);
   UI_element* hud = t.LoadMap();
-  PlayerPrefs::SetInt(KeyPlayerMoney, -150);
+  PlayerPrefs::Of(t.world).SetInt(KeyPlayerMoney, -150);
   t.Step();
   EXPECT_EQ(hud->TextChangeMoneyPlayer->text, "-250");
   EXPECT_EQ(hud->TextChangeMoneyPlayer->color, engine::kColorRed);
@@ -132,7 +132,7 @@ int DieAndRespawn(InterfaceWorld& t, const char* option) {
 
 TEST(Hud, FiveSecondRespawnWithAWatchedVideoCostsNothing) {
   InterfaceWorld t;
-  PlayerPrefs::SetInt(KeyPlayerMoney, 1000);
+  PlayerPrefs::Of(t.world).SetInt(KeyPlayerMoney, 1000);
   t.LoadMap();
   t.SpawnPlayer();
   engine::Vec3 at = t.player->transform().position();
@@ -148,7 +148,7 @@ TEST(Hud, FiveSecondRespawnWithAWatchedVideoCostsNothing) {
 
 TEST(Hud, FiveSecondRespawnWithAFailedVideoCosts250AndMovesToARespawnPoint) {
   InterfaceWorld t({.failLoads = true});
-  PlayerPrefs::SetInt(KeyPlayerMoney, 100);
+  PlayerPrefs::Of(t.world).SetInt(KeyPlayerMoney, 100);
   t.LoadMap();
   t.SpawnPlayer();
   DieAndRespawn(t, "ButtonRespForAds");
@@ -162,8 +162,8 @@ TEST(Hud, FiveSecondRespawnWithAFailedVideoCosts250AndMovesToARespawnPoint) {
 
 TEST(Hud, ThirtySecondRespawnPaysAtItsStartAndAgainAtItsEndWithoutAVideo) {
   InterfaceWorld t;
-  PlayerPrefs::SetInt(KeyNoAds, 1);
-  PlayerPrefs::SetInt(KeyPlayerMoney, 1000);
+  PlayerPrefs::Of(t.world).SetInt(KeyNoAds, 1);
+  PlayerPrefs::Of(t.world).SetInt(KeyPlayerMoney, 1000);
   t.LoadMap();
   t.SpawnPlayer();
   t.health->CurrentHP = 0;
@@ -184,7 +184,7 @@ TEST(Hud, ThirtySecondRespawnPaysAtItsStartAndAgainAtItsEndWithoutAVideo) {
 
 TEST(Hud, WithAdsOffTheGiftPays1000At15And195Seconds) {
   InterfaceWorld t;
-  PlayerPrefs::SetInt(KeyNoAds, 1);
+  PlayerPrefs::Of(t.world).SetInt(KeyNoAds, 1);
   engine::log::Capture log;
   UI_element* hud = t.LoadMap();
   t.StepUntil(14.9);
@@ -240,7 +240,11 @@ TEST(Hud, ShopAndChatTogglesHideTheBannerWhileOpen) {
   EXPECT_TRUE(hud->ButtonShop->activeSelf());
   EXPECT_TRUE(t.ads->bannerView->visible());
 
-  for (int i = 0; i < 30; ++i) GameManager::players()["Player " + std::to_string(i + 1)] = nullptr;
+  // Thirty players in the game: the list shows the first 21.
+  struct Thirty : PlayerRoster {
+    std::vector<std::string> GetNamePlayers() override { return std::vector<std::string>(30, "Player"); }
+  } roster;
+  InterfaceLinks::Of(t.world).roster = &roster;
   ASSERT_TRUE(t.events().Press("ButtonChat"));
   EXPECT_TRUE(hud->PanelChat->activeSelf());
   EXPECT_FALSE(t.ads->bannerView->visible());

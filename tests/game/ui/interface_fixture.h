@@ -23,7 +23,6 @@
 #include "game/content/player_template.h"
 #include "game/foundation/player_prefs.h"
 #include "game/foundation/prefs_keys.h"
-#include "game/net/game_manager.h"
 #include "game/net/sync_player_hp.h"
 #include "game/online/ads_install.h"
 #include "game/online/mobile_ads_scr.h"
@@ -34,12 +33,14 @@
 
 namespace game::test {
 
-// The networked player as the offline host sees it: respawn requests are counted.
+// The networked player as the offline host sees it: the health is the standalone component's,
+// respawn requests are counted.
 class StandInNet : public engine::Component, public PlayerNet {
  public:
   int respawns = 0;
+  engine::Ref<SyncPlayerHP> health;
   std::string PlayerEntityName() const override { return "Player 1"; }
-  int CurrentHP() const override { return 100; }
+  int CurrentHP() const override { return health ? health->CurrentHP.value() : 100; }
   void CallCmdPlayerShot(const std::string&, int) override {}
   void CallCmdVehicleShot(const std::string&, int) override {}
   void CallCmdWFXAudioWeapon() override {}
@@ -76,11 +77,7 @@ class InterfaceWorld {
  public:
   static constexpr float kDt = 0.02f;
 
-  explicit InterfaceWorld(InterfaceOptions o = {}) : store(engine::PrefsStore::OpenInMemory()), prefs(*store) {
-    InterfaceHooks::Reset();
-    MobileAdsScr::ClearConsentChoice();
-    Localization::ClearStaticTexts();
-    GameManager::Clear();
+  explicit InterfaceWorld(InterfaceOptions o = {}) : store(engine::PrefsStore::OpenInMemory()), prefs(world, *store) {
     engine::AnimationSystem::Install(world);
     engine::PhysicsSystem::Of(world);
     engine::EventSystem::Install(world);
@@ -96,7 +93,6 @@ class InterfaceWorld {
     world.RegisterScene("Menu", BuildMenuScene);
     world.RegisterScene("Map", BuildTestMap);
   }
-  ~InterfaceWorld() { GameManager::Clear(); }
 
   void LoadMenu() {
     world.LoadSceneNow(0);
@@ -119,7 +115,8 @@ class InterfaceWorld {
     pc = player->GetComponent<PlayerController>();
     pc->_SyncPlayer = net;
     health->CurrentHP = 100;
-    hud->SetLocalPlayer(pc, health);
+    net->health = health;
+    hud->SetLocalPlayer(pc);
     Step();
     return pc;
   }
@@ -133,12 +130,12 @@ class InterfaceWorld {
     while (world.time().time + 1e-9 < t) world.Frame(kDt);
   }
   engine::EventSystem& events() { return engine::EventSystem::Install(world); }
-  int Money() const { return PlayerPrefs::GetInt(KeyPlayerMoney); }
+  int Money() { return PlayerPrefs::Of(world).GetInt(KeyPlayerMoney); }
 
   // The store outlives the world: components may save while they are destroyed.
   std::unique_ptr<engine::PrefsStore> store;
-  ScopedPlayerPrefs prefs;
   engine::World world;
+  ScopedPlayerPrefs prefs;
   MobileAdsScr* ads = nullptr;
   engine::ads::AdNetwork* network = nullptr;
   UI_element* hud = nullptr;

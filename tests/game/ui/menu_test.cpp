@@ -26,19 +26,19 @@ TEST(Menu, FirstStartShowsTheDefaultsEnglishAndShadowsOn) {
   EXPECT_EQ(d["highlighted"]["ButtonLangRu"], false);
   EXPECT_EQ(d["highlighted"]["ButtonShadowOn"], true);
   EXPECT_EQ(d["highlighted"]["ButtonShadowOff"], false);
-  EXPECT_EQ(PlayerPrefs::GetInt(KeyFirstStart), 1);
-  EXPECT_EQ(PlayerPrefs::GetInt(KeyDistRendering), 500);
-  EXPECT_EQ(PlayerPrefs::GetInt(KeyAudioVol), 100);
-  EXPECT_EQ(PlayerPrefs::GetInt(KeyShadow), 0);
+  EXPECT_EQ(PlayerPrefs::Of(t.world).GetInt(KeyFirstStart), 1);
+  EXPECT_EQ(PlayerPrefs::Of(t.world).GetInt(KeyDistRendering), 500);
+  EXPECT_EQ(PlayerPrefs::Of(t.world).GetInt(KeyAudioVol), 100);
+  EXPECT_EQ(PlayerPrefs::Of(t.world).GetInt(KeyShadow), 0);
   EXPECT_FLOAT_EQ(ListenerVolume(), 1.0f);
 }
 
 TEST(Menu, ASavedVolumeReachesTheListener) {
   InterfaceWorld t;
-  PlayerPrefs::SetInt(KeyFirstStart, 1);
-  PlayerPrefs::SetInt(KeyAudioVol, 37);
-  PlayerPrefs::SetInt(KeyDistRendering, 300);
-  PlayerPrefs::SetInt(KeyShadow, 1);
+  PlayerPrefs::Of(t.world).SetInt(KeyFirstStart, 1);
+  PlayerPrefs::Of(t.world).SetInt(KeyAudioVol, 37);
+  PlayerPrefs::Of(t.world).SetInt(KeyDistRendering, 300);
+  PlayerPrefs::Of(t.world).SetInt(KeyShadow, 1);
   t.LoadMenu();
   EXPECT_EQ(Menu(t)->SoundVolume->text, "37 %");
   EXPECT_FLOAT_EQ(ListenerVolume(), 0.37f);
@@ -54,11 +54,11 @@ TEST(Menu, SliderValuesAreTruncatedNotRounded) {
   ASSERT_TRUE(t.events().Press("ButtonSetting"));
   ASSERT_TRUE(t.events().SetSliderValue("SliderVolume", 37.9f));
   EXPECT_EQ(Menu(t)->SoundVolume->text, "37 %");
-  EXPECT_EQ(PlayerPrefs::GetInt(KeyAudioVol), 37);
+  EXPECT_EQ(PlayerPrefs::Of(t.world).GetInt(KeyAudioVol), 37);
   EXPECT_FLOAT_EQ(ListenerVolume(), 0.37f);
   ASSERT_TRUE(t.events().SetSliderValue("SliderDistRendering", 250.99f));
   EXPECT_EQ(Menu(t)->DistRendering->text, "250 m.");
-  EXPECT_EQ(PlayerPrefs::GetInt(KeyDistRendering), 250);
+  EXPECT_EQ(PlayerPrefs::Of(t.world).GetInt(KeyDistRendering), 250);
 }
 
 TEST(Menu, ChoosingRussianRelabelsEveryListedElementAtOnce) {
@@ -75,7 +75,7 @@ TEST(Menu, ChoosingRussianRelabelsEveryListedElementAtOnce) {
     EXPECT_EQ(text, ru.Get(key)) << key;
     EXPECT_NE(text, before[key]) << key;
   }
-  EXPECT_EQ(PlayerPrefs::GetInt(KeyLanguage), 1);
+  EXPECT_EQ(PlayerPrefs::Of(t.world).GetInt(KeyLanguage), 1);
   nlohmann::json d = MenuDump(t.world);
   EXPECT_EQ(d["highlighted"]["ButtonLangRu"], true);
   EXPECT_EQ(d["highlighted"]["ButtonLangEn"], false);
@@ -94,10 +94,10 @@ TEST(Menu, ALoadingPanelLeftOpenIsHiddenAfter15Seconds) {
 
 TEST(Menu, MoneyEarnedElsewhereShowsInTheNextFrame) {
   InterfaceWorld t;
-  PlayerPrefs::SetInt(KeyPlayerMoney, 1200);
+  PlayerPrefs::Of(t.world).SetInt(KeyPlayerMoney, 1200);
   t.LoadMenu();
   EXPECT_EQ(Menu(t)->TextMoney->text, "1200");
-  PlayerPrefs::SetInt(KeyPlayerMoney, -50);
+  PlayerPrefs::Of(t.world).SetInt(KeyPlayerMoney, -50);
   t.Step();
   EXPECT_EQ(Menu(t)->TextMoney->text, "-50");
 }
@@ -108,15 +108,15 @@ TEST(Menu, TheUpdateButtonOpensTheStorePage) {
   Menu(t)->PanelUpdateGame->SetActive(true);
   engine::log::Capture log;
   ASSERT_TRUE(t.events().Press("ButtonUpdateGame"));
-  EXPECT_EQ(LastOpenedAddress(), "market://details?id=com.plome.Drivo");
+  EXPECT_EQ(LastOpenedAddress(t.world), "market://details?id=com.plome.Drivo");
   EXPECT_TRUE(log.Contains("market://details?id=com.plome.Drivo"));
 }
 
 TEST(Menu, TheMenuInterstitialLoadsOnAndroidAndShowsUnlessAdsAreOff) {
   for (int noAds : {0, 1}) {
     InterfaceWorld t;
-    InterfaceHooks::Get().android = true;
-    PlayerPrefs::SetInt(KeyNoAds, noAds);
+    InterfaceHooks::Of(t.world).android = true;
+    PlayerPrefs::Of(t.world).SetInt(KeyNoAds, noAds);
     t.LoadMenu();
     t.StepSeconds(1.3f);
     EXPECT_EQ(t.ads->interstitial != nullptr, noAds == 0);

@@ -33,7 +33,7 @@ struct ManagerFixture : ::testing::Test {
   std::vector<int> reports;
 
   void SetUp() override {
-    game::PlayerPrefs::Bind(prefs.get());
+    game::PlayerPrefs::Of(world).Bind(prefs.get());
     world.RegisterScene("Menu", [](engine::World& w) {
       GameObject* cam = w.CreateObject("Main Camera");
       cam->SetTag("MainCamera");
@@ -62,7 +62,6 @@ struct ManagerFixture : ::testing::Test {
   void TearDown() override {
     m->StopClient();
     m->StopServer();
-    game::PlayerPrefs::Bind(nullptr);
   }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) world.Frame(0.02f);
@@ -78,7 +77,7 @@ TEST_F(ManagerFixture, TheOfflineButtonWithAnEmptyNameStartsNothing) {
   Press("ButtonOfflineMode");
   Frames(2);
   EXPECT_FALSE(net().ServerActive());
-  EXPECT_EQ(game::PlayerPrefs::GetString(game::KeyNamePlayer), "");
+  EXPECT_EQ(game::PlayerPrefs::Of(world).GetString(game::KeyNamePlayer), "");
   EXPECT_FALSE(world.Find("PanelLoadScene") && world.Find("PanelLoadScene")->activeSelf());
   EXPECT_EQ(internetChecks, 0);
 }
@@ -88,7 +87,7 @@ TEST_F(ManagerFixture, TheOfflineGameHostsOneAndSavesTheNameCheckingTheInternetO
   Press("ButtonOfflineMode");
   EXPECT_TRUE(net().ServerActive());
   EXPECT_EQ(m->StartupHostPlay, 1);
-  EXPECT_EQ(game::PlayerPrefs::GetString(game::KeyNamePlayer), "Red");
+  EXPECT_EQ(game::PlayerPrefs::Of(world).GetString(game::KeyNamePlayer), "Red");
   EXPECT_EQ(internetChecks, 1);
   Frames(10);
   EXPECT_EQ(world.activeSceneName(), "Map");
