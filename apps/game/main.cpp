@@ -36,6 +36,9 @@ int main(int argc, char** argv) {
   cli.add_option("--name", opt.playerName, "Player name for --connect");
   cli.add_option("--port", opt.port, "Game server port");
   cli.add_option("--max-players", opt.maxPlayers, "Connection limit of a dedicated server");
+  cli.add_option("--build-version", opt.buildVersion, "Application version (default: the settings' application.version)");
+  cli.add_option("--master", opt.master, "Master server HOST:PORT (default: the settings' masterServer)");
+  cli.add_option("--server-name", opt.serverName, "Name a dedicated server registers under (default: server.name)");
   cli.add_option("--seed", seed, "Seed of the random generator (a script's seed wins)");
   cli.add_option("--frame-time", appOpt.frameTime, "Headless frame step in seconds");
   cli.add_option("--max-seconds", appOpt.maxSeconds, "Stop after this many game seconds");

@@ -17,7 +17,10 @@
 #include "game/character/player_controller_dump.h"
 #include "game/content/player_template.h"
 #include "game/content/weapon_templates.h"
+#include "game/foundation/build_version.h"
 #include "game/foundation/player_prefs.h"
+#include "game/lobby/lobby_dump.h"
+#include "game/lobby/network_master_client.h"
 #include "game/net/manager/network_menager.h"
 #include "game/net/manager/net_automation.h"
 #include "game/net/manager/net_links.h"
@@ -41,6 +44,8 @@ bool Game::Install(engine::World& world, engine::App& app, const GameOptions& op
   auto dir = engine::ChooseDataDir(options.dataDir, settings_.GetString("prefs.dataDir", ""));
   prefs_ = engine::PrefsStore::Open(dir, prefsOptions);
   PlayerPrefs::Of(world).Bind(prefs_.get());
+  BuildVersion::Of(world).version =
+      options.buildVersion.empty() ? settings_.GetString("application.version", "1.0") : options.buildVersion;
 
   // Engine systems, in the order their frame hooks should run within a phase.
   engine::EventSystem::Install(world);
@@ -63,10 +68,29 @@ bool Game::Install(engine::World& world, engine::App& app, const GameOptions& op
     return j;
   });
   InstallNetAutomation(app);
+  InstallLobbyAutomation(app);
+  if (!InstallLobby(world, options)) return false;
   RegisterScenes(world);
   RegisterPlayerTemplate(world);
   RegisterWeaponContent(world);
   return InstallNetworkMenager(world, app, options);
+}
+
+bool Game::InstallLobby(engine::World& world, const GameOptions& options) {
+  LobbySettings& lobby = LobbySettings::Of(world);
+  lobby.masterAddress = settings_.GetString("masterServer.address", lobby.masterAddress);
+  lobby.masterPort = settings_.GetInt("masterServer.port", lobby.masterPort);
+  lobby.testLocalHost = settings_.GetBool("masterServer.testLocalHost", false);
+  lobby.reconnectSeconds = settings_.GetFloat("masterServer.reconnectSeconds", lobby.reconnectSeconds);
+  lobby.refreshSeconds = settings_.GetFloat("masterServer.refreshSeconds", lobby.refreshSeconds);
+  lobby.serverName = options.serverName.empty() ? settings_.GetString("server.name", lobby.serverName)
+                                                : options.serverName;
+  lobby.automaticRegistration = options.server && options.autoRegister;
+  if (!options.master.empty() && !ParseHostPort(options.master, &lobby.masterAddress, &lobby.masterPort)) {
+    engine::log::Error("--master wants HOST:PORT, got \"" + options.master + "\"");
+    return false;
+  }
+  return true;
 }
 
 bool Game::InstallNetworkMenager(engine::World& world, engine::App& app, const GameOptions& options) {

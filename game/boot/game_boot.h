@@ -29,6 +29,9 @@ struct GameOptions {
   std::string playerName;
   int port = 0;                 // 0: the built-in default
   int maxPlayers = 0;           // 0: the built-in default
+  std::string buildVersion;     // the application version; empty: the settings' one
+  std::string master;           // HOST:PORT of the master server; empty: the settings' one
+  std::string serverName;       // the name a self-registering server announces
 };
 
 class Game {
@@ -42,6 +45,7 @@ class Game {
   engine::PrefsStore* prefs() const { return prefs_.get(); }
 
  private:
+  bool InstallLobby(engine::World& world, const GameOptions& options);
   bool InstallNetworkMenager(engine::World& world, engine::App& app, const GameOptions& options);
 
   engine::Settings settings_;

@@ -16,6 +16,7 @@
 #include "engine/ui/ui_build.h"
 #include "engine/visual/camera.h"
 #include "game/content/content.h"
+#include "game/lobby/network_master_client.h"
 #include "game/online/gdpr_policy.h"
 #include "game/ui/localization.h"
 #include "game/ui/menu_ui.h"
@@ -127,14 +128,24 @@ void BuildMenuScene(engine::World& w) {
 
   // Server list: headers, the chosen server, refresh, and the container the list clients fill.
   m.textServerName = Label(w, "textServerName", canvas, 18, kTopLeft, Vec2(300, 28), Vec2(40, 100));
-  m.textPalyersNumber = Label(w, "textPalyersNumber", canvas, 18, kTopLeft, Vec2(160, 28), Vec2(520, 100));
+  m.textPalyersNumber = Label(w, "textPalyersNumber", canvas, 18, kTopLeft, Vec2(164, 28), Vec2(532, 100));
+  m.textPalyersNumber->alignment = engine::Text::Align::MiddleCenter;
   menu->TextServerAddresAndPort =
       Label(w, "TextServerAddresAndPort", canvas, 18, kBottomLeft, Vec2(640, 30), Vec2(40, -60));
-  engine::Button* refresh = Btn(w, "ButtonRefresh", canvas, kTopLeft, Vec2(160, 36), Vec2(700, 96));
+  engine::Button* refresh = Btn(w, "ButtonRefresh", canvas, kTopLeft, Vec2(160, 44), Vec2(880, 140));
   m.textRefresh = LabelOf(refresh);
   engine::ScrollRect* list = ui::CreateScrollRect(w, "ScrollServerView", canvas);
   Place(list->gameObject(), kTopLeft, Vec2(820, 440), Vec2(40, 140));
   list->content->gameObject()->SetName("ScrollServer");
+  Label(w, "textVersionServer", canvas, 18, kTopLeft, Vec2(140, 28), Vec2(716, 100), "Version")->alignment =
+      engine::Text::Align::MiddleRight;
+
+  // The lobby's host list: the master client fills the container and listens to the refresh.
+  GameObject* lobby = w.CreateObject("NetworkMasterClient");
+  NetworkMasterClient* master = lobby->AddComponent<NetworkMasterClient>();
+  master->ScrollServer = list->content->gameObject();
+  engine::Ref<NetworkMasterClient> masterRef(master);
+  refresh->onClick.AddListener([masterRef] { if (masterRef) masterRef->RefreshListServer(); });
 
   // Update notice.
   GameObject* update = Panel(w, "PanelUpdateGame", canvas, Vec2(560, 200), engine::Color(0.2f, 0.22f, 0.28f, 1));

@@ -34,6 +34,7 @@ std::string KeyBoxMoney(int boxId);  // 1 once that money box was collected
 // Lobby host-list cache; host i is 0-based.
 inline constexpr char KeyLastTime[] = "lastTime";                    // clock hour "hh" (1 to 12) of the last fetch
 inline constexpr char KeyCountListSaveHost[] = "countListSaveHost";  // hosts in the cache
+inline constexpr char KeyLastTimeStamp[] = "lastTimeStamp";          // text: Unix seconds of the last fetch
 std::string KeyHostName(int i);       // text
 std::string KeyHostIPadres(int i);    // text
 std::string KeyHostPort(int i);

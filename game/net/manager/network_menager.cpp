@@ -198,6 +198,14 @@ bool NetworkMenager::StartAutomaticServer() {
   return true;
 }
 
+void NetworkMenager::ChooseServer(const std::string& address, int port, const std::string& buildVersion) {
+  AddresServer = address;
+  PortServer = port;
+  ActualBuildVersion = buildVersion;
+}
+
+bool NetworkMenager::IsHosting() const { return net().server().IsListening(); }
+
 void NetworkMenager::DisconnectGame() {
   StopClient();
   StopServer();

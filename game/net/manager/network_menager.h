@@ -21,6 +21,7 @@
 
 #include "engine/core/ref.h"
 #include "engine/net/network_manager.h"
+#include "game/ui/server_list.h"
 
 namespace engine {
 class Button;
@@ -30,7 +31,7 @@ class InputField;
 
 namespace game {
 
-class NetworkMenager : public engine::net::NetworkManager {
+class NetworkMenager : public engine::net::NetworkManager, public ServerListTarget {
  public:
   // --- editor settings ---
   bool Server = false;
@@ -86,6 +87,14 @@ class NetworkMenager : public engine::net::NetworkManager {
   // inside each other, and each owner's capsule would keep pushing the other's view away.
   void OnServerAddPlayer(int connectionId) override;
   int playersSpawned = 0;
+
+  // What the server lists (lobby and web) write and read.
+  void ChooseServer(const std::string& address, int port, const std::string& buildVersion) override;
+  bool IsDedicatedServer() const override { return Server; }
+  bool IsHosting() const override;
+  int HostPort() const override { return hostPort; }
+  int CurrentPlayers() const override { return curentPlayer; }
+  int PlayerLimit() const override { return maxConnections; }
 
   void Awake() override;
   void Start() override;
