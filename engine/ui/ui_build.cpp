@@ -134,4 +134,34 @@ ScrollRect* CreateScrollRect(World& w, std::string name, GameObject* parent) {
   return s;
 }
 
+// --- placing ---
+
+void Place(GameObject* o, Vec2 anchor, Vec2 size, Vec2 pos) { Rect(o)->Place(anchor, size, pos, anchor); }
+
+Text* Label(World& w, std::string name, GameObject* parent, std::string text, float fontSize, Vec2 anchor,
+            Vec2 size, Vec2 pos) {
+  Text* t = CreateText(w, std::move(name), parent, std::move(text), fontSize);
+  Place(t->gameObject(), anchor, size, pos);
+  return t;
+}
+
+Button* Btn(World& w, std::string name, GameObject* parent, std::string label, Vec2 anchor, Vec2 size, Vec2 pos) {
+  Button* b = CreateButton(w, std::move(name), parent, std::move(label));
+  Place(b->gameObject(), anchor, size, pos);
+  return b;
+}
+
+Image* Img(World& w, std::string name, GameObject* parent, Vec2 anchor, Vec2 size, Vec2 pos, Color color) {
+  Image* i = CreateImage(w, std::move(name), parent);
+  Place(i->gameObject(), anchor, size, pos);
+  i->color = color;
+  return i;
+}
+
+Text* LabelOf(Button* button) {
+  if (!button) return nullptr;
+  Transform* t = button->gameObject()->transform().Find("Text");
+  return t ? t->gameObject()->GetComponent<Text>() : nullptr;
+}
+
 }  // namespace engine::ui

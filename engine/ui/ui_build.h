@@ -13,11 +13,21 @@
 //   CreateDropdown    Image + Dropdown, and a child Text "Label" (the caption)
 //   CreateScrollRect  Image + RectMask + ScrollRect (the viewport), and a child "Content"
 //                     anchored to the top, stretched in width
+//
+// And the placing helpers every scene builder uses (menu, HUD, chat, shop, missions): one
+// argument order, what the control shows first and where it stands after it.
+//   Place(o, anchor, size, pos)   anchor and pivot at `anchor` (one of the k* anchors below, in
+//                                 fractions of the parent, y down), `pos` from there
+//   Label(w, name, parent, text, fontSize, anchor, size, pos)   a placed CreateText
+//   Btn(w, name, parent, label, anchor, size, pos)              a placed CreateButton
+//   Img(w, name, parent, anchor, size, pos, color)              a placed CreateImage
+//   LabelOf(button)               the Text child "Text" of a button (nullptr without one)
 #include <string>
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/math/math.h"
+#include "engine/ui/color.h"
 
 namespace engine {
 
@@ -34,6 +44,11 @@ class Text;
 
 namespace ui {
 
+// Anchors in fractions of the parent, y down.
+inline constexpr Vec2 kTopLeft{0, 0}, kTop{0.5f, 0}, kTopRight{1, 0};
+inline constexpr Vec2 kLeft{0, 0.5f}, kCenter{0.5f, 0.5f}, kRight{1, 0.5f};
+inline constexpr Vec2 kBottomLeft{0, 1}, kBottom{0.5f, 1}, kBottomRight{1, 1};
+
 RectTransform* Rect(GameObject* o);  // its RectTransform, added when missing
 
 GameObject* CreateCanvas(World& w, std::string name, Vec2 referenceResolution = Vec2(1280, 720));
@@ -47,6 +62,14 @@ InputField* CreateInputField(World& w, std::string name, GameObject* parent, std
 Joystick* CreateJoystick(World& w, std::string name, GameObject* parent, float radius = 0);
 Dropdown* CreateDropdown(World& w, std::string name, GameObject* parent);
 ScrollRect* CreateScrollRect(World& w, std::string name, GameObject* parent);
+
+void Place(GameObject* o, Vec2 anchor, Vec2 size, Vec2 pos);
+Text* Label(World& w, std::string name, GameObject* parent, std::string text, float fontSize, Vec2 anchor,
+            Vec2 size, Vec2 pos);
+Button* Btn(World& w, std::string name, GameObject* parent, std::string label, Vec2 anchor, Vec2 size, Vec2 pos);
+Image* Img(World& w, std::string name, GameObject* parent, Vec2 anchor, Vec2 size, Vec2 pos,
+           Color color = kColorWhite);
+Text* LabelOf(Button* button);
 
 }  // namespace ui
 }  // namespace engine

@@ -29,33 +29,9 @@ using engine::GameObject;
 using engine::Vec2;
 namespace ui = engine::ui;
 
-constexpr Vec2 kTopLeft{0, 0}, kTop{0.5f, 0}, kTopRight{1, 0}, kCenter{0.5f, 0.5f};
-constexpr Vec2 kBottomLeft{0, 1}, kBottom{0.5f, 1}, kBottomRight{1, 1};
-
-void Place(GameObject* o, Vec2 anchor, Vec2 size, Vec2 pos) { ui::Rect(o)->Place(anchor, size, pos, anchor); }
-
-engine::Text* Label(engine::World& w, const char* name, GameObject* parent, float size, Vec2 anchor, Vec2 box,
-                    Vec2 pos, std::string text = {}) {
-  engine::Text* t = ui::CreateText(w, name, parent, std::move(text), size);
-  Place(t->gameObject(), anchor, box, pos);
-  return t;
-}
-
-engine::Button* Btn(engine::World& w, const char* name, GameObject* parent, Vec2 anchor, Vec2 box, Vec2 pos,
-                    std::string label = {}) {
-  engine::Button* b = ui::CreateButton(w, name, parent, std::move(label));
-  Place(b->gameObject(), anchor, box, pos);
-  return b;
-}
-
-engine::Text* LabelOf(engine::Button* b) {
-  engine::Transform* t = b->gameObject()->transform().Find("Text");
-  return t ? t->gameObject()->GetComponent<engine::Text>() : nullptr;
-}
-
 GameObject* Panel(engine::World& w, const char* name, GameObject* parent, Vec2 box, engine::Color back) {
   GameObject* p = ui::CreatePanel(w, name, parent);
-  ui::Rect(p)->Place(kCenter, box);
+  ui::Rect(p)->Place(ui::kCenter, box);
   p->AddComponent<engine::Image>()->color = back;
   return p;
 }
@@ -67,14 +43,14 @@ GDPRPolicy* Consent(engine::World& w, GameObject* canvas, SceneMenu& m) {
   GameObject* dialog = ui::CreatePanel(w, "PanelPrivacyPolicy", canvas);
   dialog->AddComponent<engine::Image>()->color = engine::Color(0, 0, 0, 0.75f);
   GameObject* formAds = Panel(w, "FormAds", dialog, Vec2(620, 300), engine::Color(0.16f, 0.18f, 0.22f, 1));
-  engine::Button* relevant = Btn(w, "ButtonRelevantAds", formAds, kCenter, Vec2(520, 70), Vec2(0, -50));
-  engine::Button* less = Btn(w, "ButtonLessRelevant", formAds, kCenter, Vec2(520, 70), Vec2(0, 50));
+  engine::Button* relevant = ui::Btn(w, "ButtonRelevantAds", formAds, "", ui::kCenter, Vec2(520, 70), Vec2(0, -50));
+  engine::Button* less = ui::Btn(w, "ButtonLessRelevant", formAds, "", ui::kCenter, Vec2(520, 70), Vec2(0, 50));
   GameObject* formGdpr = Panel(w, "FormGDPR", dialog, Vec2(620, 300), engine::Color(0.16f, 0.18f, 0.22f, 1));
-  Label(w, "TextPrivacyPolicy", formGdpr, 20, kTop, Vec2(560, 120), Vec2(0, 20),
-        "Privacy Policy\nПолитика конфиденциальности")
+  ui::Label(w, "TextPrivacyPolicy", formGdpr, "Privacy Policy\nПолитика конфиденциальности", 20, ui::kTop,
+            Vec2(560, 120), Vec2(0, 20))
       ->alignment = engine::Text::Align::MiddleCenter;
-  engine::Button* agree = Btn(w, "ButtonAgree", formGdpr, kBottom, Vec2(240, 60), Vec2(130, -30));
-  engine::Button* back = Btn(w, "ButtonBack", formGdpr, kBottom, Vec2(240, 60), Vec2(-130, -30));
+  engine::Button* agree = ui::Btn(w, "ButtonAgree", formGdpr, "", ui::kBottom, Vec2(240, 60), Vec2(130, -30));
+  engine::Button* back = ui::Btn(w, "ButtonBack", formGdpr, "", ui::kBottom, Vec2(240, 60), Vec2(-130, -30));
   formGdpr->SetActive(false);
 
   gdpr->PanelPrivacyPolicy = dialog;
@@ -85,10 +61,10 @@ GDPRPolicy* Consent(engine::World& w, GameObject* canvas, SceneMenu& m) {
   less->onClick.AddListener([g] { if (g) g->GDPRAds(1); });
   agree->onClick.AddListener([g] { if (g) g->ButtonGDPR(1); });
   back->onClick.AddListener([g] { if (g) g->ButtonGDPR(0); });
-  m.textRelevantAds = LabelOf(relevant);
-  m.textLessRelevant = LabelOf(less);
-  m.textAgree = LabelOf(agree);
-  m.textBack = LabelOf(back);
+  m.textRelevantAds = ui::LabelOf(relevant);
+  m.textLessRelevant = ui::LabelOf(less);
+  m.textAgree = ui::LabelOf(agree);
+  m.textBack = ui::LabelOf(back);
   return gdpr;
 }
 
@@ -107,37 +83,38 @@ void BuildMenuScene(engine::World& w) {
   canvas->AddComponent<engine::Image>()->color = engine::Color(0.12f, 0.14f, 0.18f, 1);
 
   // Balance.
-  menu->TextMoney = Label(w, "TextMoney", canvas, 28, kTopRight, Vec2(240, 40), Vec2(-24, 16), "0");
+  menu->TextMoney = ui::Label(w, "TextMoney", canvas, "0", 28, ui::kTopRight, Vec2(240, 40), Vec2(-24, 16));
   menu->TextMoney->alignment = engine::Text::Align::MiddleRight;
 
   // Name and the two ways to play (the network manager binds the buttons and reads the name).
   engine::InputField* name = ui::CreateInputField(w, "InputNamePlayer", canvas, "Player name");
-  Place(name->gameObject(), kTopLeft, Vec2(320, 44), Vec2(40, 30));
+  ui::Place(name->gameObject(), ui::kTopLeft, Vec2(320, 44), Vec2(40, 30));
   name->characterLimit = 20;
   engine::Text* placeholder = static_cast<engine::Text*>(name->placeholder.Get());
   placeholder->gameObject()->SetName("PlaceholderTextName");
   menu->InputNamePlayer = name;
   menu->PlaceholderTextName = placeholder;
   // Built shown so the network manager finds it; MenuUI hides it after the first frame.
-  engine::Button* start = Btn(w, "ButtonStartGame", canvas, kBottomRight, Vec2(260, 64), Vec2(-40, -40));
+  engine::Button* start = ui::Btn(w, "ButtonStartGame", canvas, "", ui::kBottomRight, Vec2(260, 64), Vec2(-40, -40));
   menu->ButtonStartGame = start;
-  engine::Button* offline = Btn(w, "ButtonOfflineMode", canvas, kBottomRight, Vec2(260, 64), Vec2(-40, -120));
+  engine::Button* offline =
+      ui::Btn(w, "ButtonOfflineMode", canvas, "", ui::kBottomRight, Vec2(260, 64), Vec2(-40, -120));
   menu->ButtonOfflineMode = offline;
-  m.textButtonStartGame = LabelOf(start);
-  m.textButtonOfflineMode = LabelOf(offline);
+  m.textButtonStartGame = ui::LabelOf(start);
+  m.textButtonOfflineMode = ui::LabelOf(offline);
 
   // Server list: headers, the chosen server, refresh, and the container the list clients fill.
-  m.textServerName = Label(w, "textServerName", canvas, 18, kTopLeft, Vec2(300, 28), Vec2(40, 100));
-  m.textPalyersNumber = Label(w, "textPalyersNumber", canvas, 18, kTopLeft, Vec2(164, 28), Vec2(532, 100));
+  m.textServerName = ui::Label(w, "textServerName", canvas, "", 18, ui::kTopLeft, Vec2(300, 28), Vec2(40, 100));
+  m.textPalyersNumber = ui::Label(w, "textPalyersNumber", canvas, "", 18, ui::kTopLeft, Vec2(164, 28), Vec2(532, 100));
   m.textPalyersNumber->alignment = engine::Text::Align::MiddleCenter;
   menu->TextServerAddresAndPort =
-      Label(w, "TextServerAddresAndPort", canvas, 18, kBottomLeft, Vec2(640, 30), Vec2(40, -60));
-  engine::Button* refresh = Btn(w, "ButtonRefresh", canvas, kTopLeft, Vec2(160, 44), Vec2(880, 140));
-  m.textRefresh = LabelOf(refresh);
+      ui::Label(w, "TextServerAddresAndPort", canvas, "", 18, ui::kBottomLeft, Vec2(640, 30), Vec2(40, -60));
+  engine::Button* refresh = ui::Btn(w, "ButtonRefresh", canvas, "", ui::kTopLeft, Vec2(160, 44), Vec2(880, 140));
+  m.textRefresh = ui::LabelOf(refresh);
   engine::ScrollRect* list = ui::CreateScrollRect(w, "ScrollServerView", canvas);
-  Place(list->gameObject(), kTopLeft, Vec2(820, 440), Vec2(40, 140));
+  ui::Place(list->gameObject(), ui::kTopLeft, Vec2(820, 440), Vec2(40, 140));
   list->content->gameObject()->SetName("ScrollServer");
-  Label(w, "textVersionServer", canvas, 18, kTopLeft, Vec2(140, 28), Vec2(716, 100), "Version")->alignment =
+  ui::Label(w, "textVersionServer", canvas, "Version", 18, ui::kTopLeft, Vec2(140, 28), Vec2(716, 100))->alignment =
       engine::Text::Align::MiddleRight;
 
   // The lobby's host list: the master client fills the container and listens to the refresh.
@@ -149,43 +126,44 @@ void BuildMenuScene(engine::World& w) {
 
   // Update notice.
   GameObject* update = Panel(w, "PanelUpdateGame", canvas, Vec2(560, 200), engine::Color(0.2f, 0.22f, 0.28f, 1));
-  menu->TextUpdateInfo = Label(w, "TextUpdateInfo", update, 18, kTop, Vec2(520, 100), Vec2(0, 16));
+  menu->TextUpdateInfo = ui::Label(w, "TextUpdateInfo", update, "", 18, ui::kTop, Vec2(520, 100), Vec2(0, 16));
   menu->TextUpdateInfo->alignment = engine::Text::Align::MiddleCenter;
   m.textUpdateInfo = menu->TextUpdateInfo;
-  engine::Button* updateButton = Btn(w, "ButtonUpdateGame", update, kBottom, Vec2(220, 56), Vec2(0, -20));
-  m.textButtonUpdate = LabelOf(updateButton);
+  engine::Button* updateButton = ui::Btn(w, "ButtonUpdateGame", update, "", ui::kBottom, Vec2(220, 56), Vec2(0, -20));
+  m.textButtonUpdate = ui::LabelOf(updateButton);
   updateButton->onClick.AddListener([mu] { if (mu) mu->ButtonUpdateGame(); });
-  engine::Button* closeUpdate = Btn(w, "ButtonCloseUpdate", update, kTopRight, Vec2(40, 40), Vec2(-6, 6), "X");
+  engine::Button* closeUpdate = ui::Btn(w, "ButtonCloseUpdate", update, "X", ui::kTopRight, Vec2(40, 40), Vec2(-6, 6));
   engine::Ref<GameObject> updateRef(update);
   closeUpdate->onClick.AddListener([updateRef] { if (updateRef) updateRef->SetActive(false); });
   update->SetActive(false);
   menu->PanelUpdateGame = update;
 
   // Settings.
-  engine::Button* openSettings = Btn(w, "ButtonSetting", canvas, kTopRight, Vec2(200, 50), Vec2(-24, 70));
-  m.textButtonSetting = LabelOf(openSettings);
+  engine::Button* openSettings = ui::Btn(w, "ButtonSetting", canvas, "", ui::kTopRight, Vec2(200, 50), Vec2(-24, 70));
+  m.textButtonSetting = ui::LabelOf(openSettings);
   GameObject* settings = Panel(w, "PanelSetting", canvas, Vec2(640, 520), engine::Color(0.18f, 0.2f, 0.25f, 1));
-  m.textSetting = Label(w, "textSetting", settings, 26, kTop, Vec2(400, 40), Vec2(0, 16));
+  m.textSetting = ui::Label(w, "textSetting", settings, "", 26, ui::kTop, Vec2(400, 40), Vec2(0, 16));
   m.textSetting->alignment = engine::Text::Align::MiddleCenter;
-  m.textLanguage = Label(w, "textLanguage", settings, 18, kTopLeft, Vec2(200, 30), Vec2(30, 80));
-  menu->ButtonLangEn = Btn(w, "ButtonLangEn", settings, kTopLeft, Vec2(150, 44), Vec2(260, 74), "English");
-  menu->ButtonLangRu = Btn(w, "ButtonLangRu", settings, kTopLeft, Vec2(150, 44), Vec2(430, 74), "Русский");
-  m.textDistRendering = Label(w, "textDistRendering", settings, 18, kTopLeft, Vec2(220, 30), Vec2(30, 160));
+  m.textLanguage = ui::Label(w, "textLanguage", settings, "", 18, ui::kTopLeft, Vec2(200, 30), Vec2(30, 80));
+  menu->ButtonLangEn = ui::Btn(w, "ButtonLangEn", settings, "English", ui::kTopLeft, Vec2(150, 44), Vec2(260, 74));
+  menu->ButtonLangRu = ui::Btn(w, "ButtonLangRu", settings, "Русский", ui::kTopLeft, Vec2(150, 44), Vec2(430, 74));
+  m.textDistRendering = ui::Label(w, "textDistRendering", settings, "", 18, ui::kTopLeft, Vec2(220, 30), Vec2(30, 160));
   menu->SliderDistRendering = ui::CreateSlider(w, "SliderDistRendering", settings, 50, 1000);
-  Place(menu->SliderDistRendering->gameObject(), kTopLeft, Vec2(240, 24), Vec2(260, 164));
-  menu->DistRendering = Label(w, "DistRendering", settings, 18, kTopLeft, Vec2(100, 30), Vec2(510, 160));
-  m.textShadow = Label(w, "textShadow", settings, 18, kTopLeft, Vec2(200, 30), Vec2(30, 240));
-  menu->ButtonShadowOn = Btn(w, "ButtonShadowOn", settings, kTopLeft, Vec2(150, 44), Vec2(260, 234));
-  menu->ButtonShadowOff = Btn(w, "ButtonShadowOff", settings, kTopLeft, Vec2(150, 44), Vec2(430, 234));
-  m.textButtonShadowOn = LabelOf(menu->ButtonShadowOn.Get());
-  m.textButtonShadowOff = LabelOf(menu->ButtonShadowOff.Get());
-  m.textSound = Label(w, "textSound", settings, 18, kTopLeft, Vec2(200, 30), Vec2(30, 320));
+  ui::Place(menu->SliderDistRendering->gameObject(), ui::kTopLeft, Vec2(240, 24), Vec2(260, 164));
+  menu->DistRendering = ui::Label(w, "DistRendering", settings, "", 18, ui::kTopLeft, Vec2(100, 30), Vec2(510, 160));
+  m.textShadow = ui::Label(w, "textShadow", settings, "", 18, ui::kTopLeft, Vec2(200, 30), Vec2(30, 240));
+  menu->ButtonShadowOn = ui::Btn(w, "ButtonShadowOn", settings, "", ui::kTopLeft, Vec2(150, 44), Vec2(260, 234));
+  menu->ButtonShadowOff = ui::Btn(w, "ButtonShadowOff", settings, "", ui::kTopLeft, Vec2(150, 44), Vec2(430, 234));
+  m.textButtonShadowOn = ui::LabelOf(menu->ButtonShadowOn.Get());
+  m.textButtonShadowOff = ui::LabelOf(menu->ButtonShadowOff.Get());
+  m.textSound = ui::Label(w, "textSound", settings, "", 18, ui::kTopLeft, Vec2(200, 30), Vec2(30, 320));
   menu->SliderVolume = ui::CreateSlider(w, "SliderVolume", settings, 0, 100);
-  Place(menu->SliderVolume->gameObject(), kTopLeft, Vec2(240, 24), Vec2(260, 324));
-  menu->SoundVolume = Label(w, "SoundVolume", settings, 18, kTopLeft, Vec2(100, 30), Vec2(510, 320));
-  engine::Button* privacy = Btn(w, "ButtonPrivacy", settings, kBottomLeft, Vec2(120, 44), Vec2(30, -24), "GDPR");
-  engine::Button* close = Btn(w, "ButtonClose", settings, kBottom, Vec2(200, 50), Vec2(0, -20));
-  m.textButtonClose = LabelOf(close);
+  ui::Place(menu->SliderVolume->gameObject(), ui::kTopLeft, Vec2(240, 24), Vec2(260, 324));
+  menu->SoundVolume = ui::Label(w, "SoundVolume", settings, "", 18, ui::kTopLeft, Vec2(100, 30), Vec2(510, 320));
+  engine::Button* privacy =
+      ui::Btn(w, "ButtonPrivacy", settings, "GDPR", ui::kBottomLeft, Vec2(120, 44), Vec2(30, -24));
+  engine::Button* close = ui::Btn(w, "ButtonClose", settings, "", ui::kBottom, Vec2(200, 50), Vec2(0, -20));
+  m.textButtonClose = ui::LabelOf(close);
   settings->SetActive(false);
 
   engine::Ref<GameObject> settingsRef(settings);
@@ -204,7 +182,7 @@ void BuildMenuScene(engine::World& w) {
   // Loading panel (shown by the network manager when a game starts).
   GameObject* load = ui::CreatePanel(w, "PanelLoadScene", canvas);
   load->AddComponent<engine::Image>()->color = engine::Color(0, 0, 0, 0.85f);
-  m.textLoad = Label(w, "textLoad", load, 32, kCenter, Vec2(400, 60), Vec2(0));
+  m.textLoad = ui::Label(w, "textLoad", load, "", 32, ui::kCenter, Vec2(400, 60), Vec2(0));
   m.textLoad->alignment = engine::Text::Align::MiddleCenter;
   load->SetActive(false);
   menu->PanelLoadScene = load;

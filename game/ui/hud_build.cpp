@@ -25,42 +25,9 @@ using engine::GameObject;
 using engine::Vec2;
 namespace ui = engine::ui;
 
-// Anchors in fractions of the parent, y down.
-constexpr Vec2 kTopLeft{0, 0}, kTop{0.5f, 0}, kTopRight{1, 0}, kCenter{0.5f, 0.5f};
-constexpr Vec2 kBottomLeft{0, 1}, kBottom{0.5f, 1}, kBottomRight{1, 1};
-
-void Place(GameObject* o, Vec2 anchor, Vec2 size, Vec2 pos) { ui::Rect(o)->Place(anchor, size, pos, anchor); }
-
-engine::Text* Label(engine::World& w, const char* name, GameObject* parent, std::string text, float size,
-                    Vec2 anchor, Vec2 box, Vec2 pos) {
-  engine::Text* t = ui::CreateText(w, name, parent, std::move(text), size);
-  Place(t->gameObject(), anchor, box, pos);
-  return t;
-}
-
-engine::Button* Btn(engine::World& w, const char* name, GameObject* parent, std::string label, Vec2 anchor,
-                    Vec2 box, Vec2 pos) {
-  engine::Button* b = ui::CreateButton(w, name, parent, std::move(label));
-  Place(b->gameObject(), anchor, box, pos);
-  return b;
-}
-
-engine::Text* LabelOf(engine::Button* b) {
-  engine::Transform* t = b->gameObject()->transform().Find("Text");
-  return t ? t->gameObject()->GetComponent<engine::Text>() : nullptr;
-}
-
-engine::Image* Img(engine::World& w, const char* name, GameObject* parent, Vec2 anchor, Vec2 box, Vec2 pos,
-                   engine::Color color = engine::kColorWhite) {
-  engine::Image* i = ui::CreateImage(w, name, parent);
-  Place(i->gameObject(), anchor, box, pos);
-  i->color = color;
-  return i;
-}
-
 // A hold button of the vehicle panel: a picture with ButtonInput (which adds its EventTrigger).
 void HoldButton(engine::World& w, const char* name, GameObject* parent, Vec2 anchor, Vec2 pos) {
-  engine::Image* i = Img(w, name, parent, anchor, Vec2(110, 110), pos, engine::Color(1, 1, 1, 0.6f));
+  engine::Image* i = ui::Img(w, name, parent, anchor, Vec2(110, 110), pos, engine::Color(1, 1, 1, 0.6f));
   i->gameObject()->AddComponent<engine::EventTrigger>();
   i->gameObject()->AddComponent<ButtonInput>();
 }
@@ -98,24 +65,26 @@ UI_element* BuildHud(engine::World& w, GameObject* rig) {
   hud->PanelTakingDamage = damage;
 
   // Health, money, latency.
-  hud->TextPlayerHP = Label(w, "TextPlayerHP", canvas, "100", 28, kTopLeft, Vec2(120, 40), Vec2(20, 16));
-  hud->TextPlayerMoney = Label(w, "TextPlayerMoney", canvas, "0", 28, kTopRight, Vec2(220, 40), Vec2(-20, 16));
+  hud->TextPlayerHP = ui::Label(w, "TextPlayerHP", canvas, "100", 28, ui::kTopLeft, Vec2(120, 40), Vec2(20, 16));
+  hud->TextPlayerMoney = ui::Label(w, "TextPlayerMoney", canvas, "0", 28, ui::kTopRight, Vec2(220, 40), Vec2(-20, 16));
   hud->TextPlayerMoney->alignment = engine::Text::Align::MiddleRight;
-  hud->TextChangeMoneyPlayer = Label(w, "TextChangeMoneyPlayer", canvas, "", 22, kTopRight, Vec2(220, 30), Vec2(-20, 56));
+  hud->TextChangeMoneyPlayer =
+      ui::Label(w, "TextChangeMoneyPlayer", canvas, "", 22, ui::kTopRight, Vec2(220, 30), Vec2(-20, 56));
   hud->TextChangeMoneyPlayer->alignment = engine::Text::Align::MiddleRight;
-  hud->textLetensy = Label(w, "textLetensy", canvas, "0", 14, kTop, Vec2(120, 20), Vec2(0, 6));
+  hud->textLetensy = ui::Label(w, "textLetensy", canvas, "0", 14, ui::kTop, Vec2(120, 20), Vec2(0, 6));
   hud->textLetensy->alignment = engine::Text::Align::MiddleCenter;
 
   // Weapon panel: icon, rounds and the reload notice.
   GameObject* weapon = ui::CreatePanel(w, "PanelWeapon", canvas);
   hud->PanelWeapon = weapon;
-  hud->ImageIconWeapon = Img(w, "ImageIconWeapon", weapon, kTopRight, Vec2(120, 60), Vec2(-20, 96));
-  hud->TextNumberRounds = Label(w, "TextNumberRounds", weapon, "-/-", 22, kTopRight, Vec2(120, 30), Vec2(-20, 160));
+  hud->ImageIconWeapon = ui::Img(w, "ImageIconWeapon", weapon, ui::kTopRight, Vec2(120, 60), Vec2(-20, 96));
+  hud->TextNumberRounds =
+      ui::Label(w, "TextNumberRounds", weapon, "-/-", 22, ui::kTopRight, Vec2(120, 30), Vec2(-20, 160));
   hud->TextNumberRounds->alignment = engine::Text::Align::MiddleRight;
-  hud->TextReload = Label(w, "TextReload", weapon, "Reloading", 22, kCenter, Vec2(240, 30), Vec2(0, 60));
+  hud->TextReload = ui::Label(w, "TextReload", weapon, "Reloading", 22, ui::kCenter, Vec2(240, 30), Vec2(0, 60));
   hud->TextReload->alignment = engine::Text::Align::MiddleCenter;
   hud->TextReload->gameObject()->SetActive(false);
-  hud->ImageAim = Img(w, "ImageAim", canvas, kCenter, Vec2(32, 32), Vec2(0), engine::Color(1, 1, 1, 0.8f));
+  hud->ImageAim = ui::Img(w, "ImageAim", canvas, ui::kCenter, Vec2(32, 32), Vec2(0), engine::Color(1, 1, 1, 0.8f));
   hud->ImageAim->raycastTarget = false;
   hud->ImageAim->gameObject()->SetActive(false);
 
@@ -123,7 +92,7 @@ UI_element* BuildHud(engine::World& w, GameObject* rig) {
   GameObject* rotation = ui::CreatePanel(w, "JoystickRotationContainer", canvas);
   hud->JoystickRotationContainer = rotation;
   engine::Joystick* rotStick = ui::CreateJoystick(w, "RotationJoystick", rotation);
-  Place(rotStick->gameObject(), kBottomRight, Vec2(500, 420), Vec2(-150, -20));
+  ui::Place(rotStick->gameObject(), ui::kBottomRight, Vec2(500, 420), Vec2(-150, -20));
   rotStick->gameObject()->GetComponent<engine::Image>()->color = engine::Color(1, 1, 1, 0.05f);
   if (engine::Transform* knob = rotStick->gameObject()->transform().Find("Handle")) {
     knob->gameObject()->GetComponent<engine::Image>()->color = engine::Color(1, 1, 1, 0.15f);
@@ -134,67 +103,71 @@ UI_element* BuildHud(engine::World& w, GameObject* rig) {
   GameObject* foot = ui::CreatePanel(w, "PanelPlayerControll", canvas);
   hud->PanelPlayerControll = foot;
   engine::Joystick* move = ui::CreateJoystick(w, "MoveJoystick", foot, 90);
-  Place(move->gameObject(), kBottomLeft, Vec2(220, 220), Vec2(40, -40));
+  ui::Place(move->gameObject(), ui::kBottomLeft, Vec2(220, 220), Vec2(40, -40));
   move->deadZone = 0.1f;
   hud->MoveJoystick = move;
-  Img(w, "ImageRadiusMovePoint", move->gameObject(), kCenter, Vec2(200, 200), Vec2(0), engine::Color(1, 1, 1, 0.3f))
+  ui::Img(w, "ImageRadiusMovePoint", move->gameObject(), ui::kCenter, Vec2(200, 200), Vec2(0),
+          engine::Color(1, 1, 1, 0.3f))
       ->raycastTarget = false;
-  Img(w, "ImageMovePoint", move->gameObject(), kCenter, Vec2(70, 70), Vec2(0), engine::Color(1, 1, 1, 0.7f))
+  ui::Img(w, "ImageMovePoint", move->gameObject(), ui::kCenter, Vec2(70, 70), Vec2(0), engine::Color(1, 1, 1, 0.7f))
       ->raycastTarget = false;
-  Btn(w, "ButtonJump", foot, "Jump", kBottomRight, Vec2(110, 110), Vec2(-40, -40));
-  Btn(w, "ButtonCrouch", foot, "Crouch", kBottomRight, Vec2(90, 90), Vec2(-170, -30));
-  Btn(w, "ButtonSelectWeapon", foot, "Weapon", kTopRight, Vec2(120, 60), Vec2(-150, 96));
-  Btn(w, "ButtonVehicleUse", foot, "Car", kBottomRight, Vec2(90, 90), Vec2(-40, -170))->gameObject()->SetActive(false);
-  Btn(w, "ButtonMedicine", foot, "+", kBottomRight, Vec2(70, 70), Vec2(-280, -30));
-  Img(w, "IconPVP", foot, kTopLeft, Vec2(40, 40), Vec2(150, 16), engine::Color(0.9f, 0.2f, 0.2f, 0.8f))
+  ui::Btn(w, "ButtonJump", foot, "Jump", ui::kBottomRight, Vec2(110, 110), Vec2(-40, -40));
+  ui::Btn(w, "ButtonCrouch", foot, "Crouch", ui::kBottomRight, Vec2(90, 90), Vec2(-170, -30));
+  ui::Btn(w, "ButtonSelectWeapon", foot, "Weapon", ui::kTopRight, Vec2(120, 60), Vec2(-150, 96));
+  ui::Btn(w, "ButtonVehicleUse", foot, "Car", ui::kBottomRight, Vec2(90, 90), Vec2(-40, -170))
+      ->gameObject()
+      ->SetActive(false);
+  ui::Btn(w, "ButtonMedicine", foot, "+", ui::kBottomRight, Vec2(70, 70), Vec2(-280, -30));
+  ui::Img(w, "IconPVP", foot, ui::kTopLeft, Vec2(40, 40), Vec2(150, 16), engine::Color(0.9f, 0.2f, 0.2f, 0.8f))
       ->raycastTarget = false;
-  Btn(w, "ButtonPunch", foot, "Hit", kBottomRight, Vec2(130, 130), Vec2(-60, -180));
+  ui::Btn(w, "ButtonPunch", foot, "Hit", ui::kBottomRight, Vec2(130, 130), Vec2(-60, -180));
   hud->_ElementsControlPhone = PhoneControlsByName(foot);
 
   // Vehicle controls (shown by the vehicle switch).
   GameObject* car = ui::CreatePanel(w, "PanelVehicleControl", canvas);
   hud->PanelVehicleControl = car;
-  HoldButton(w, "ButtonLeft", car, kBottomLeft, Vec2(30, -30));
-  HoldButton(w, "ButtonRight", car, kBottomLeft, Vec2(160, -30));
-  HoldButton(w, "ButtonBreak", car, kBottomRight, Vec2(-160, -30));
-  HoldButton(w, "ButtonGas", car, kBottomRight, Vec2(-30, -30));
-  HoldButton(w, "ButtonHandBrake", car, kBottomRight, Vec2(-95, -160));
-  Btn(w, "ButtonSelectView", car, "View", kTopRight, Vec2(100, 50), Vec2(-20, 96));
-  Img(w, "SpriteStartEngine", car, kBottomRight, Vec2(60, 60), Vec2(-30, -150))->raycastTarget = false;
-  hud->VehicleHPFill = Img(w, "VehicleHPFill", car, kTop, Vec2(300, 14), Vec2(0, 34), engine::kColorGreen);
+  HoldButton(w, "ButtonLeft", car, ui::kBottomLeft, Vec2(30, -30));
+  HoldButton(w, "ButtonRight", car, ui::kBottomLeft, Vec2(160, -30));
+  HoldButton(w, "ButtonBreak", car, ui::kBottomRight, Vec2(-160, -30));
+  HoldButton(w, "ButtonGas", car, ui::kBottomRight, Vec2(-30, -30));
+  HoldButton(w, "ButtonHandBrake", car, ui::kBottomRight, Vec2(-95, -160));
+  ui::Btn(w, "ButtonSelectView", car, "View", ui::kTopRight, Vec2(100, 50), Vec2(-20, 96));
+  ui::Img(w, "SpriteStartEngine", car, ui::kBottomRight, Vec2(60, 60), Vec2(-30, -150))->raycastTarget = false;
+  hud->VehicleHPFill = ui::Img(w, "VehicleHPFill", car, ui::kTop, Vec2(300, 14), Vec2(0, 34), engine::kColorGreen);
   hud->VehicleHPFill->type = engine::Image::Type::Filled;
   hud->VehicleHPFill->fillMethod = engine::Image::FillMethod::Horizontal;
-  hud->TextVehicleSpeed = Label(w, "TextVehicleSpeed", car, "0", 22, kBottom, Vec2(160, 30), Vec2(0, -20));
+  hud->TextVehicleSpeed = ui::Label(w, "TextVehicleSpeed", car, "0", 22, ui::kBottom, Vec2(160, 30), Vec2(0, -20));
   hud->TextVehicleSpeed->alignment = engine::Text::Align::MiddleCenter;
   hud->_ControlVehicle = VehicleControlsByName(car);
 
   // Free money: the timer ring and the take-money button in its place.
-  hud->TimeFreeMoney = Img(w, "TimeFreeMoney", canvas, kTopLeft, Vec2(56, 56), Vec2(20, 70), engine::kColorYellow);
+  hud->TimeFreeMoney =
+      ui::Img(w, "TimeFreeMoney", canvas, ui::kTopLeft, Vec2(56, 56), Vec2(20, 70), engine::kColorYellow);
   hud->TimeFreeMoney->type = engine::Image::Type::Filled;
   hud->TimeFreeMoney->fillMethod = engine::Image::FillMethod::Radial360;
   hud->TimeFreeMoney->SetFillAmount(0);
   hud->TimeFreeMoney->raycastTarget = false;
-  engine::Button* take = Btn(w, "ButtonTakeMoney", canvas, "$", kTopLeft, Vec2(56, 56), Vec2(20, 70));
+  engine::Button* take = ui::Btn(w, "ButtonTakeMoney", canvas, "$", ui::kTopLeft, Vec2(56, 56), Vec2(20, 70));
   take->gameObject()->SetActive(false);
   hud->ButtonTakeMoney = take->gameObject();
 
   // The top bar: shop, chat and pause; the exit button (bound by the network manager, which looks
   // for it among the shown objects, so it stays on screen) is made after the respawn panel.
-  engine::Button* shopButton = Btn(w, "ButtonShop", canvas, "Shop", kTopLeft, Vec2(100, 50), Vec2(90, 70));
+  engine::Button* shopButton = ui::Btn(w, "ButtonShop", canvas, "Shop", ui::kTopLeft, Vec2(100, 50), Vec2(90, 70));
   hud->ButtonShop = shopButton->gameObject();
-  engine::Button* chatButton = Btn(w, "ButtonChat", canvas, "Chat", kTopLeft, Vec2(100, 50), Vec2(200, 70));
-  engine::Button* pause = Btn(w, "ButtonPause", canvas, "II", kTop, Vec2(50, 50), Vec2(0, 30));
+  engine::Button* chatButton = ui::Btn(w, "ButtonChat", canvas, "Chat", ui::kTopLeft, Vec2(100, 50), Vec2(200, 70));
+  engine::Button* pause = ui::Btn(w, "ButtonPause", canvas, "II", ui::kTop, Vec2(50, 50), Vec2(0, 30));
 
   // Chat: its panel holds the player list, the lines, the input field and the send button.
   GameObject* chat = ui::CreatePanel(w, "PanelChat", canvas);
-  ui::Rect(chat)->Place(kTop, Vec2(700, 420), Vec2(0, 60), kTop);
+  ui::Rect(chat)->Place(ui::kTop, Vec2(700, 420), Vec2(0, 60), ui::kTop);
   chat->AddComponent<engine::Image>()->color = engine::Color(0, 0, 0, 0.7f);
   GameObject* players = ui::CreatePanel(w, "PanelPlayers", chat);
-  ui::Rect(players)->Place(kTopRight, Vec2(200, 400), Vec2(-10, 10), kTopRight);
-  engine::Text* row = Label(w, "textPlayerName", chat, "", 16, kTopRight, Vec2(190, 16), Vec2(-15, 10));
+  ui::Rect(players)->Place(ui::kTopRight, Vec2(200, 400), Vec2(-10, 10), ui::kTopRight);
+  engine::Text* row = ui::Label(w, "textPlayerName", chat, "", 16, ui::kTopRight, Vec2(190, 16), Vec2(-15, 10));
   row->gameObject()->SetActive(false);
-  engine::Button* send = Btn(w, "ButtonSend", chat, "Send", kBottomRight, Vec2(120, 44), Vec2(-220, -10));
-  engine::Button* closeChat = Btn(w, "ButtonCloseChat", chat, "X", kTopLeft, Vec2(44, 44), Vec2(10, 10));
+  engine::Button* send = ui::Btn(w, "ButtonSend", chat, "Send", ui::kBottomRight, Vec2(120, 44), Vec2(-220, -10));
+  engine::Button* closeChat = ui::Btn(w, "ButtonCloseChat", chat, "X", ui::kTopLeft, Vec2(44, 44), Vec2(10, 10));
   // The chat's lines and its input field (game/net's ChatGame finds them by name).
   engine::Text* lines = ui::CreateText(w, "TextChat", chat, "", 16);
   engine::RectTransform* linesRect = ui::Rect(lines->gameObject());
@@ -219,29 +192,29 @@ UI_element* BuildHud(engine::World& w, GameObject* rig) {
   GameObject* shop = ui::CreatePanel(w, "PanelShop", canvas);
   engine::Image* shopBack = shop->AddComponent<engine::Image>();
   shopBack->color = engine::Color(0.1f, 0.1f, 0.12f, 0.92f);
-  engine::Button* closeShop = Btn(w, "ButtonCloseShop", shop, "Close", kTopRight, Vec2(120, 50), Vec2(-20, 20));
+  engine::Button* closeShop = ui::Btn(w, "ButtonCloseShop", shop, "Close", ui::kTopRight, Vec2(120, 50), Vec2(-20, 20));
   shop->SetActive(false);
   hud->PanelShop = shop;
 
   // Respawn panel: children 0 and 1 are the two options. Only the exit stays usable above it.
   GameObject* resp = ui::CreatePanel(w, "PanelPlayerRespawn", canvas);
   resp->AddComponent<engine::Image>()->color = engine::Color(0, 0, 0, 0.6f);
-  engine::Button* forAds = Btn(w, "ButtonRespForAds", resp, "", kCenter, Vec2(320, 60), Vec2(-180, 20));
-  engine::Button* forFree = Btn(w, "ButtonRespForFree", resp, "", kCenter, Vec2(320, 60), Vec2(180, 20));
-  engine::Text* infoAds = Label(w, "textInfoRespForAds", resp, "", 16, kCenter, Vec2(320, 60), Vec2(-180, 80));
-  engine::Text* infoFree = Label(w, "textInfoRespFree", resp, "", 16, kCenter, Vec2(320, 60), Vec2(180, 80));
-  hud->TextTimeResp = Label(w, "TextTimeResp", resp, "", 64, kCenter, Vec2(200, 90), Vec2(0, -80));
+  engine::Button* forAds = ui::Btn(w, "ButtonRespForAds", resp, "", ui::kCenter, Vec2(320, 60), Vec2(-180, 20));
+  engine::Button* forFree = ui::Btn(w, "ButtonRespForFree", resp, "", ui::kCenter, Vec2(320, 60), Vec2(180, 20));
+  engine::Text* infoAds = ui::Label(w, "textInfoRespForAds", resp, "", 16, ui::kCenter, Vec2(320, 60), Vec2(-180, 80));
+  engine::Text* infoFree = ui::Label(w, "textInfoRespFree", resp, "", 16, ui::kCenter, Vec2(320, 60), Vec2(180, 80));
+  hud->TextTimeResp = ui::Label(w, "TextTimeResp", resp, "", 64, ui::kCenter, Vec2(200, 90), Vec2(0, -80));
   hud->TextTimeResp->alignment = engine::Text::Align::MiddleCenter;
   resp->SetActive(false);
   hud->PanelPlayerRespawn = resp;
   // The exit button goes above the respawn panel, so a dead player can still leave.
-  engine::Button* exitButton = Btn(w, "ButtonExit", canvas, "", kTopRight, Vec2(150, 40), Vec2(-20, 200));
+  engine::Button* exitButton = ui::Btn(w, "ButtonExit", canvas, "", ui::kTopRight, Vec2(150, 40), Vec2(-20, 200));
   hud->ButtonExit = exitButton;
 
   // Pause: resume; opening it also ends the banner.
   GameObject* pausePanel = ui::CreatePanel(w, "PanelPause", canvas);
   pausePanel->AddComponent<engine::Image>()->color = engine::Color(0, 0, 0, 0.6f);
-  engine::Button* resume = Btn(w, "ButtonResume", pausePanel, "", kCenter, Vec2(260, 60), Vec2(0));
+  engine::Button* resume = ui::Btn(w, "ButtonResume", pausePanel, "", ui::kCenter, Vec2(260, 60), Vec2(0));
   pausePanel->SetActive(false);
 
   hud->DirectionalLight = w.Find("Directional Light");
@@ -266,14 +239,14 @@ UI_element* BuildHud(engine::World& w, GameObject* rig) {
 
   SceneGame& g = loc->sceneGame;
   g.textReload = hud->TextReload;
-  g.textSend = LabelOf(send);
-  g.textRespForAds = LabelOf(forAds);
-  g.textRespForFree = LabelOf(forFree);
+  g.textSend = ui::LabelOf(send);
+  g.textRespForAds = ui::LabelOf(forAds);
+  g.textRespForFree = ui::LabelOf(forFree);
   g.textInfoRespForAds = infoAds;
   g.textInfoRespFree = infoFree;
-  g.textResume = LabelOf(resume);
-  g.textExit = LabelOf(exitButton);
-  g.textCloseShop = LabelOf(closeShop);
+  g.textResume = ui::LabelOf(resume);
+  g.textExit = ui::LabelOf(exitButton);
+  g.textCloseShop = ui::LabelOf(closeShop);
   return hud;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/net/net_system.h"
 #include "engine/net/remote_calls.h"
 #include "tests/engine/net/net_test_util.h"
+#include "tests/support/net_peer.h"
 
 namespace nettest {
 
@@ -99,22 +100,8 @@ inline engine::GameObject* MakeCar(engine::World& w) {
 }
 
 // One process of the game: its world, scenes, templates and networking.
-struct Peer {
-  engine::World world;
-  NetSystem& net;
-
-  Peer() : net(NetSystem::Of(world)) {
-    world.RegisterScene("Menu", [](engine::World&) {});
-    world.RegisterScene("Map", [](engine::World& w) { w.CreateObject("Ground"); });
-    world.resources().RegisterTemplate("Test/Player", MakePlayer);
-    world.resources().RegisterTemplate("Test/Car", MakeCar);
-    world.LoadSceneNow(0);
-    net.RegisterSpawnable("Test/Player");
-    net.RegisterSpawnable("Test/Car");
-    net.playerTemplate = "Test/Player";
-    net.onlineScene = "Map";
-  }
-  void Frame() { world.Frame(0.02f); }
+struct Peer : testsupport::NetPeer {
+  Peer() : NetPeer(MakePlayer, MakeCar) {}
 
   TestPlayer* Player(uint32_t netId) const {
     engine::GameObject* o = net.FindEntity(netId);

@@ -14,6 +14,7 @@
 #include "game/net/sync_player.h"
 #include "game/net/sync_player_hp.h"
 #include "game/net/sync_vehicle_hp.h"
+#include "tests/support/net_peer.h"
 
 namespace nettest {
 
@@ -44,27 +45,13 @@ inline engine::GameObject* MakeVehicle(engine::World& w) {
   return o;
 }
 
-struct GameProcess {
-  engine::World world;
-  engine::net::NetSystem& net;
-
-  GameProcess() : net(engine::net::NetSystem::Of(world)) {
-    world.RegisterScene("Menu", [](engine::World&) {});
-    world.RegisterScene("Map", [](engine::World& w) { w.CreateObject("Ground"); });
-    world.resources().RegisterTemplate("Test/Player", MakePlayer);
-    world.resources().RegisterTemplate("Test/Car", MakeVehicle);
-    world.LoadSceneNow(0);
-    net.RegisterSpawnable("Test/Player");
-    net.RegisterSpawnable("Test/Car");
-    net.playerTemplate = "Test/Player";
-    net.onlineScene = "Map";
-  }
+struct GameProcess : testsupport::NetPeer {
+  GameProcess() : NetPeer(MakePlayer, MakeVehicle) {}
   ~GameProcess() {
     net.StopClient();
     net.StopServer();
   }
 
-  void Frame() { world.Frame(0.02f); }
   bool FramesUntil(const std::function<bool()>& done, int maxFrames = 200) {
     for (int i = 0; i < maxFrames; ++i) {
       if (done()) return true;
