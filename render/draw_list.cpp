@@ -89,7 +89,7 @@ struct Gatherer {
   Vec3 shadowCenter;
   float shadowRadius;
 
-  void Add(Mesh mesh, const Mat4& model, const Vec4& color, bool unlit, bool castShadows) {
+  void Add(Mesh mesh, const Mat4& model, const Vec4& color, bool unlit, bool castShadows, float soot = 0) {
     Vec3 c(model[3]);
     float radius = MaxScale(model) * 0.87f;
     // Round shapes that are small on screen take the coarse mesh: the software rasteriser pays
@@ -108,7 +108,7 @@ struct Gatherer {
       ++out.culled;
       return;
     }
-    Instance in{model, color, unlit ? 1.0f : 0.0f};
+    Instance in{model, color, unlit ? 1.0f : 0.0f, soot};
     if (color.a < 0.99f) {
       out.seeThrough.push_back({mesh, in, Distance(c, eye)});
     } else {
@@ -119,22 +119,25 @@ struct Gatherer {
   void AddShape(const ShapeVisual& s) {
     Mat4 base = s.transform().localToWorld() * glm::translate(Mat4(1), s.center) * glm::mat4_cast(s.rotation);
     const Vec3& z = s.size;
+    const Vec4& color = s.DrawnColor();
+    const bool unlit = s.DrawnUnlit();
+    const float soot = s.DrawnSoot();
     switch (s.shape) {
-      case Shape::Box: Add(Mesh::Cube, glm::scale(base, z), s.color, s.unlit, s.castShadows); break;
-      case Shape::Sphere: Add(Mesh::Sphere, glm::scale(base, z), s.color, s.unlit, s.castShadows); break;
-      case Shape::Cylinder: Add(Mesh::Cylinder, glm::scale(base, z), s.color, s.unlit, s.castShadows); break;
+      case Shape::Box: Add(Mesh::Cube, glm::scale(base, z), color, unlit, s.castShadows, soot); break;
+      case Shape::Sphere: Add(Mesh::Sphere, glm::scale(base, z), color, unlit, s.castShadows, soot); break;
+      case Shape::Cylinder: Add(Mesh::Cylinder, glm::scale(base, z), color, unlit, s.castShadows, soot); break;
       // A flat quad (ground, road, decal) has nothing below it to shade: it casts no shadow.
-      case Shape::Quad: Add(Mesh::Quad, glm::scale(base, Vec3(z.x, 1, z.z)), s.color, s.unlit, false); break;
+      case Shape::Quad: Add(Mesh::Quad, glm::scale(base, Vec3(z.x, 1, z.z)), color, unlit, false, soot); break;
       case Shape::Capsule: {
         float r = z.x * 0.5f;
         float h = std::max(z.y, z.x);
         float mid = h - 2 * r;
-        if (mid > 1e-4f) Add(Mesh::Cylinder, glm::scale(base, Vec3(z.x, mid, z.z)), s.color, s.unlit, s.castShadows);
+        if (mid > 1e-4f) Add(Mesh::Cylinder, glm::scale(base, Vec3(z.x, mid, z.z)), color, unlit, s.castShadows, soot);
         // Two half spheres, the bottom one turned over (a turn, not a mirror, keeps the winding).
         for (float sign : {-1.0f, 1.0f}) {
           Mat4 m = glm::translate(base, Vec3(0, sign * mid * 0.5f, 0));
           if (sign < 0) m = glm::rotate(m, kPi, Vec3(1, 0, 0));
-          Add(Mesh::Hemisphere, glm::scale(m, Vec3(z.x, z.x, z.z)), s.color, s.unlit, s.castShadows);
+          Add(Mesh::Hemisphere, glm::scale(m, Vec3(z.x, z.x, z.z)), color, unlit, s.castShadows, soot);
         }
         break;
       }

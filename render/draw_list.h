@@ -33,6 +33,7 @@ struct Instance {
   Mat4 model{1};
   Vec4 color{1};
   float unlit = 0;
+  float soot = 0;  // a material's charring, 0 clean .. 1 burnt
 };
 
 struct SeeThrough {

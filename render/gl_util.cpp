@@ -164,6 +164,9 @@ MeshBuffers BuildMesh(Mesh mesh, GLuint instanceBuffer) {
   glEnableVertexAttribArray(7);
   glVertexAttribPointer(7, 1, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)offsetof(Instance, unlit));
   glVertexAttribDivisor(7, 1);
+  glEnableVertexAttribArray(8);
+  glVertexAttribPointer(8, 1, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)offsetof(Instance, soot));
+  glVertexAttribDivisor(8, 1);
   glBindVertexArray(0);
   m.indexCount = GLsizei(idx.size());
   return m;

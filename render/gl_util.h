@@ -17,7 +17,7 @@ struct MeshBuffers {
   GLsizei indexCount = 0;
 };
 // Unit meshes centred on the origin (see ShapeVisual for their axes), position + normal per vertex.
-// Each VAO also has the per-instance attributes 2..6 (model matrix, colour, unlit) bound to
+// Each VAO also has the per-instance attributes 2..8 (model matrix, colour, unlit, soot) bound to
 // `instanceBuffer`.
 MeshBuffers BuildMesh(Mesh mesh, GLuint instanceBuffer);
 void DestroyMesh(MeshBuffers& m);

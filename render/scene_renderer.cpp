@@ -27,10 +27,12 @@ layout(location=4) in vec4 iM2;
 layout(location=5) in vec4 iM3;
 layout(location=6) in vec4 iColor;
 layout(location=7) in float iUnlit;
+layout(location=8) in float iSoot;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform vec3 uSunDir; uniform vec3 uSunColor; uniform vec3 uAmbient; uniform vec3 uGround;
 out vec3 vWorld; out vec3 vLit; out vec3 vSun; out float vAlpha;
+out vec3 vLocal; flat out float vSoot;
 #if SHADOW_MODE != 0
 out vec4 vLight; out float vBias;
 #endif
@@ -46,6 +48,9 @@ void main() {
   vLit = iUnlit > 0.5 ? iColor.rgb : iColor.rgb * hemi;
   vSun = iUnlit > 0.5 ? vec3(0.0) : iColor.rgb * uSunColor * diffuse;
   vAlpha = iColor.a;
+  // The soot pattern lives in the shape's own metres, so it rides along with a moving wreck.
+  vLocal = aPos * vec3(length(m[0].xyz), length(m[1].xyz), length(m[2].xyz));
+  vSoot = iSoot;
 #if SHADOW_MODE != 0
   vLight = uLightViewProj * w;
   vBias = max(0.0025 * (1.0 - diffuse), 0.0006);
@@ -55,6 +60,7 @@ void main() {
 
 const char* kShapeFS = R"(
 in vec3 vWorld; in vec3 vLit; in vec3 vSun; in float vAlpha;
+in vec3 vLocal; flat in float vSoot;
 #if SHADOW_MODE != 0
 in vec4 vLight; in float vBias;
 uniform sampler2DShadow uShadowMap; uniform float uShadowStrength; uniform float uTexel;
@@ -83,8 +89,19 @@ float Shadow() {
   return mix(1.0, lit, uShadowStrength);
 #endif
 }
+// Charred paint: dark patches of a few centimetres over larger scorched areas, with rare glowing
+// embers of rust. Two cell hashes of the shape's local position; only sooty shapes pay for it.
+vec3 Soot(vec3 c) {
+  vec3 big = floor(vLocal * 3.0), small = floor(vLocal * 14.0);
+  float a = fract(sin(dot(big, vec3(12.9898, 78.233, 37.719))) * 43758.5453);
+  float b = fract(sin(dot(small, vec3(39.346, 11.135, 83.155))) * 24634.6345);
+  vec3 burnt = c * (0.25 + 0.55 * a) * (0.6 + 0.4 * b);
+  burnt += vec3(0.16, 0.06, 0.01) * step(0.9, b) * a;
+  return mix(c, burnt, vSoot);
+}
 void main() {
   vec3 c = vLit + vSun * Shadow();
+  if (vSoot > 0.0) c = Soot(c);
   float d = distance(vWorld, uEye);
   c = mix(c, uFogColor, clamp((d - uFogStart) / max(uFogEnd - uFogStart, 0.001), 0.0, 1.0));
   fragColor = vec4(c, vAlpha);

@@ -25,6 +25,26 @@ void ParticleEffect::Play() {
 
 void ParticleEffect::Stop() { emitting_ = false; }
 
+void ParticleEffect::CopySettingsFrom(const ParticleEffect& o) {
+  duration = o.duration;
+  loop = o.loop;
+  playOnAwake = o.playOnAwake;
+  rate = o.rate;
+  burst = o.burst;
+  lifetime = o.lifetime;
+  speed = o.speed;
+  spread = o.spread;
+  startSize = o.startSize;
+  endSize = o.endSize;
+  startColor = o.startColor;
+  endColor = o.endColor;
+  gravity = o.gravity;
+  drag = o.drag;
+  maxParticles = o.maxParticles;
+  destroyWhenDone = o.destroyWhenDone;
+  seed = o.seed;
+}
+
 float ParticleEffect::NextFloat() {  // xorshift64*, [0, 1)
   rng_ ^= rng_ >> 12;
   rng_ ^= rng_ << 25;

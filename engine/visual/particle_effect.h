@@ -43,6 +43,9 @@ class ParticleEffect : public Component {
   bool destroyWhenDone = false;
   uint32_t seed = 1;
 
+  // Takes every setting above from another effect (a copy of a scene's effect, placed elsewhere).
+  void CopySettingsFrom(const ParticleEffect& other);
+
   // --- control ---
   void Play();
   void Stop();

@@ -9,8 +9,11 @@
 //   Cylinder  along local y: size.x and size.z the diameters, size.y the height
 //   Capsule   along local y: size.x the diameter, size.y the total height (caps included)
 //   Quad      a flat square in local x-z facing +y: size.x by size.z (ground, roads, decals)
+//
+// The material slot, when set, is drawn instead of `color` and `unlit` (engine/visual/material.h).
 #include "engine/core/component.h"
 #include "engine/math/math.h"
+#include "engine/visual/material.h"
 
 namespace engine {
 
@@ -28,6 +31,12 @@ class ShapeVisual : public Component {
   Vec4 color{0.8f, 0.8f, 0.8f, 1};  // alpha below 1 draws see-through
   bool castShadows = true;
   bool unlit = false;          // glowing things: lamps, muzzle flashes, sky pieces
+  MaterialRef material;        // empty: the colour above
+
+  // What the window draws: the material's colour when one is set, else `color`.
+  const Vec4& DrawnColor() const { return material ? material->color : color; }
+  bool DrawnUnlit() const { return material ? material->unlit : unlit; }
+  float DrawnSoot() const { return material ? material->soot : 0.0f; }
 };
 
 }  // namespace engine

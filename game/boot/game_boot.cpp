@@ -16,6 +16,7 @@
 #include "game/content/content_dump.h"
 #include "game/character/player_controller_dump.h"
 #include "game/content/player_template.h"
+#include "game/content/vehicle_effects.h"
 #include "game/content/weapon_templates.h"
 #include "game/foundation/build_version.h"
 #include "game/foundation/player_prefs.h"
@@ -73,6 +74,7 @@ bool Game::Install(engine::World& world, engine::App& app, const GameOptions& op
   RegisterScenes(world);
   RegisterPlayerTemplate(world);
   RegisterWeaponContent(world);
+  RegisterVehicleEffects(world);
   return InstallNetworkMenager(world, app, options);
 }
 

@@ -42,6 +42,8 @@ class PlayerNet {
   virtual void CallCmdRespawnPlayer() = 0;
   // Always called with -100: a request naming this player itself, which the server turns into +100.
   virtual void UseMedicine(int addHP) = 0;
+  // CmdCreateCar: the car "PrefCar/Car_<idCar>" for this player (the shop, the test panel).
+  virtual void CallCmdCreateCar(int idCar) { (void)idCar; }
 };
 
 // What the character asks of the vehicle switch (and through it of the networked vehicle).

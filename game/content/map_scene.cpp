@@ -11,12 +11,15 @@
 #include "engine/visual/camera.h"
 #include "engine/visual/light.h"
 #include "engine/visual/shape_visual.h"
+#include "engine/visual/skid_marks.h"
 #include "game/character/camera_behaviour.h"
 #include "game/content/city_layout.h"
 #include "game/content/content.h"
 #include "game/content/damage_dummy.h"
 #include "game/content/map_scene.h"
+#include "game/content/vehicle_effects.h"
 #include "game/ui/hud_build.h"
+#include "game/ui/ui_element.h"
 
 namespace game {
 
@@ -250,6 +253,19 @@ GameObject* BuildTestTargets(engine::World& world) {
   return first;
 }
 
+// The test walker's route (AIPlTest): a square by the first spawn point; the last child is the
+// route's end marker and never a target.
+GameObject* BuildTestWalkerRoute(engine::World& world) {
+  GameObject* route = world.CreateObject("AITest");
+  const Vec3 start = city::TheCity().spawnPoints.front();
+  const Vec3 corners[] = {{4, 0, 0}, {4, 0, 8}, {-4, 0, 8}, {-4, 0, 0}, {0, 0, 0}};
+  int n = 0;
+  for (const Vec3& c : corners) {
+    world.CreateObject("PointMoveAI_" + std::to_string(++n), route)->transform().SetPosition(start + c);
+  }
+  return route;
+}
+
 void BuildMapScene(engine::World& world) {
   GameObject* sun = world.CreateObject("Directional Light");
   sun->transform().SetRotation(engine::Euler(50, -30, 0));
@@ -258,8 +274,12 @@ void BuildMapScene(engine::World& world) {
   BuildCity(world);
   BuildSpawnPoints(world);
   BuildTestTargets(world);
+  BuildTestWalkerRoute(world);
   // The HUD joins the rig once the respawn points it uses exist.
-  BuildHud(world, rig);
+  UI_element* hud = BuildHud(world, rig);
+  // The skid-mark drawer the cars of other players mark the road with (and copy tyre smoke from).
+  engine::SkidMarks* skids = BuildSkidmarks(world);
+  if (hud) hud->_Skidmarks = skids;
   // New players appear at the first respawn point, on the city's ground.
   if (auto* net = world.GetSystem<engine::net::NetSystem>()) {
     net->playerSpawnPosition = city::TheCity().spawnPoints.front() + Vec3(0, 0.1f, 0);

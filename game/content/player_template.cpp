@@ -17,6 +17,7 @@
 #include "engine/visual/figure.h"
 #include "engine/visual/name_plate.h"
 #include "engine/visual/shape_visual.h"
+#include "game/character/ai_pl_test.h"
 #include "game/character/controller_button.h"
 #include "game/character/look_at.h"
 #include "game/character/player_controller.h"
@@ -203,6 +204,8 @@ GameObject* BuildPlayer(engine::World& world, const PlayerBuildOptions& options)
   // Everything but the person's own capsule (and what ignores rays).
   pc->masklayer = engine::physics::kDefaultQueryMask & ~engine::physics::LayerBit(layer::LocalPlayer);
   root->AddComponent<ControllerButton>();
+  // The developers' test walker, off: switched on in the editor it walks the "AITest" route.
+  root->AddComponent<AIPlTest>();
 
   if (options.networked) {
     auto* identity = root->AddComponent<engine::net::NetworkIdentity>();

@@ -89,6 +89,7 @@ void SyncPlayer::CmdPlayerShot(std::string PlayerID, int32_t _damage) {
 }
 
 void SyncPlayer::CmdVehicleShot(std::string PlayerID, int32_t _damage) {
+  if (!AcceptVehicleDamage(PlayerID, _damage)) return;  // a repair or more than any weapon: forged
   SyncVehicleHP* target = GameManager::Of(world()).GetVehicleHP(PlayerID);
   if (!target) return;
   target->TakeDamage(_damage);

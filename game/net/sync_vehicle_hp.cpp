@@ -4,10 +4,18 @@
 #include <limits>
 
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/vehicle/drivetrain.h"
 #include "game/net/sync_player_hp.h"
 
 namespace game {
+
+bool AcceptVehicleDamage(const std::string& vehicleId, int32_t damage) {
+  if (damage >= 0 && damage <= kMaxVehicleDamage) return true;
+  engine::log::Warning("CmdVehicleShot: damage " + std::to_string(damage) + " to \"" + vehicleId +
+                       "\" is outside 0.." + std::to_string(kMaxVehicleDamage) + "; dropped");
+  return false;
+}
 
 SyncVehicleHP::SyncVehicleHP() {
   syncInterval = 0.2f;

@@ -7,12 +7,22 @@
 // - TakeDamage and SetDefaults are server only (a warning and nothing else elsewhere).
 // - SetDefaults sets MaxHP and CurrentHP to the vehicle model's armour value; Start calls it.
 // - Wire form: the one of SyncPlayerHP (sync_player_hp.h).
+// - Requests from the network (CmdVehicleShot on a player or a vehicle) pass AcceptVehicleDamage
+//   first: the game itself only ever asks for 0 to kMaxVehicleDamage (shots, rockets, blasts, the
+//   shop's 99999 that removes a player's previous car), so anything else is a forged request and
+//   is dropped with one log line. TakeDamage itself applies any amount.
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "engine/net/net_behaviour.h"
 
 namespace game {
+
+// The largest damage the game sends to a vehicle: the shop's removal of the previous car.
+inline constexpr int32_t kMaxVehicleDamage = 99999;
+// Whether a damage request from the network may reach a vehicle; logs the ones that may not.
+bool AcceptVehicleDamage(const std::string& vehicleId, int32_t damage);
 
 class SyncVehicleHP : public engine::net::NetworkBehaviour {
  public:

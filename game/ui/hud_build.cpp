@@ -5,6 +5,7 @@
 #include "engine/core/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/dropdown.h"
 #include "engine/ui/event_trigger.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
@@ -15,6 +16,7 @@
 #include "game/character/button_input.h"
 #include "game/character/elements_control_phone.h"
 #include "game/ui/localization.h"
+#include "game/ui/test_game.h"
 #include "game/ui/ui_element.h"
 
 namespace game {
@@ -42,6 +44,31 @@ GameObject* RespawnPoints(engine::World& w) {
     o->transform().SetLocalPosition(p);
   }
   return root;
+}
+
+// The developers' panel (TestGame): a small show-button at the left edge, and a panel with the five
+// weapon-type buttons, the weapon list, the add-rounds button, the car list and the create button.
+void BuildTestGamePanel(engine::World& w, GameObject* canvas, UI_element* hud) {
+  auto* test = canvas->AddComponent<TestGame>();
+  test->_UI_element = hud;
+  test->JoystickRotationContainer = hud->JoystickRotationContainer;
+  test->ButtonShowPanelTestGame = Btn(w, "ButtonShowPanelTestGame", canvas, "Test", kTopLeft, Vec2(70, 40), Vec2(20, 140));
+  test->ButtonHidePanelTestGame = Btn(w, "ButtonHidePanelTestGame", canvas, "<<", kTopLeft, Vec2(70, 40), Vec2(20, 140));
+  GameObject* panel = ui::CreatePanel(w, "PanelTestGame", canvas);
+  ui::Rect(panel)->Place(kTopLeft, Vec2(330, 300), Vec2(100, 130), kTopLeft);
+  panel->AddComponent<engine::Image>()->color = engine::Color(0, 0, 0, 0.55f);
+  test->Panel = panel;
+  engine::Button* type = Btn(w, "ButtonTypeWeapon", panel, "", kTopLeft, Vec2(130, 26), Vec2(10, 10));
+  type->gameObject()->GetComponent<engine::Image>()->color = engine::Color(0.6f, 0.6f, 0.65f, 1);
+  test->ButtonTypeWeapon = type;
+  engine::Dropdown* weapons = ui::CreateDropdown(w, "DropdownWeapon", panel);
+  Place(weapons->gameObject(), kTopLeft, Vec2(160, 30), Vec2(155, 10));
+  test->DropdownWeapon = weapons;
+  test->ButtonAddRounds = Btn(w, "ButtonAddRounds", panel, "+50", kTopLeft, Vec2(160, 30), Vec2(155, 50));
+  engine::Dropdown* cars = ui::CreateDropdown(w, "DropdownCar", panel);
+  Place(cars->gameObject(), kTopLeft, Vec2(160, 30), Vec2(155, 170));
+  test->DropdownCar = cars;
+  test->buttonCreateCar = Btn(w, "ButtonCreateCar", panel, "Create car", kTopLeft, Vec2(160, 30), Vec2(155, 210));
 }
 
 }  // namespace
@@ -216,6 +243,8 @@ UI_element* BuildHud(engine::World& w, GameObject* rig) {
   pausePanel->AddComponent<engine::Image>()->color = engine::Color(0, 0, 0, 0.6f);
   engine::Button* resume = ui::Btn(w, "ButtonResume", pausePanel, "", ui::kCenter, Vec2(260, 60), Vec2(0));
   pausePanel->SetActive(false);
+
+  BuildTestGamePanel(w, canvas, hud);
 
   hud->DirectionalLight = w.Find("Directional Light");
   hud->Skybox = w.Find("Skybox");

@@ -6,6 +6,7 @@
 #include "engine/visual/camera.h"
 #include "engine/visual/light.h"
 #include "engine/visual/line_renderer.h"
+#include "engine/visual/material.h"
 #include "engine/visual/name_plate.h"
 #include "engine/visual/particle_effect.h"
 #include "engine/visual/render_settings.h"
@@ -66,6 +67,26 @@ TEST(DrawList, ACapsuleIsACylinderAndTwoCaps) {
   EXPECT_NEAR(std::max(y0, y1), 0.75f, 1e-4f);
   for (const auto& cap : caps) EXPECT_GT(cap.model[1].y * cap.model[3].y, 0) << "the dome points away from the middle";
   EXPECT_GT(glm::determinant(Mat4(caps[0].model)), 0) << "no mirror";
+}
+
+TEST(DrawList, AMaterialInTheSlotIsDrawnInsteadOfTheShapesColour) {
+  Scene s;
+  ShapeVisual* plain = s.Shape_(Shape::Box, {-1, 0, 10}, Vec4(0.9f, 0.1f, 0.1f, 1));
+  ShapeVisual* burnt = s.Shape_(Shape::Box, {1, 0, 10}, Vec4(0.9f, 0.1f, 0.1f, 1));
+  Material m;
+  m.color = Vec4(0.15f, 0.14f, 0.12f, 1);
+  m.soot = 1;
+  burnt->material = RegisterMaterial(s.world.resources(), m, "Materials/CrashMetal");
+  EXPECT_EQ(LoadMaterial(s.world.resources(), "Materials/CrashMetal"), burnt->material);
+  EXPECT_EQ(burnt->material->name, "Materials/CrashMetal");
+  render::DrawList l = s.Gather();
+  const auto& cubes = l.opaque[size_t(render::Mesh::Cube)];
+  ASSERT_EQ(cubes.size(), 2u);
+  for (const render::Instance& in : cubes) {
+    const bool isBurnt = in.model[3].x > 0;
+    EXPECT_EQ(in.color, isBurnt ? m.color : plain->color);
+    EXPECT_EQ(in.soot, isBurnt ? 1.0f : 0.0f);
+  }
 }
 
 TEST(DrawList, HiddenShapesAndInactiveObjectsAreNotDrawn) {

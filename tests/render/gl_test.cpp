@@ -13,7 +13,11 @@
 
 #include "engine/core/world.h"
 #include "engine/visual/camera.h"
+#include "engine/core/game_object.h"
+#include "engine/visual/light.h"
+#include "engine/visual/material.h"
 #include "engine/visual/render_settings.h"
+#include "engine/visual/shape_visual.h"
 #include "render/demo/demo_scene.h"
 #include "render/window_frontend.h"
 
@@ -143,6 +147,31 @@ TEST_F(GlTest, TheShadowSettingTurnsShadowsOff) {
   Picture lightWithout = Shoot(c, "light_off.png");
   EXPECT_GT(Differs(withShadows, switchedOff), 0.02);
   EXPECT_LT(Differs(switchedOff, lightWithout), 0.001) << "the master switch and the light's own mode should agree";
+}
+
+TEST_F(GlTest, ABurntMaterialDarkensAndMottlesTheCar) {
+  World world;
+  GameObject* cam = world.CreateObject("Main Camera");
+  cam->SetTag("MainCamera");
+  cam->transform().SetPosition({4, 2.5f, -4});
+  cam->transform().LookAt({0, 0.8f, 0});
+  cam->AddComponent<Camera>();
+  world.CreateObject("Sun")->AddComponent<Light>();
+  GameObject* car = render::demo::BuildCar(world, 0.85f, 0.15f, 0.1f);
+  Picture paint = Shoot(world, "car_paint.png");
+  Material crash;
+  crash.color = Vec4(0.16f, 0.14f, 0.12f, 1);
+  crash.soot = 1;
+  MaterialRef burnt = RegisterMaterial(world.resources(), crash, "Materials/CrashMetal");
+  for (ShapeVisual* v : car->GetComponentsInChildren<ShapeVisual>()) v->material = burnt;
+  Picture wreck = Shoot(world, "car_burnt.png");
+  EXPECT_GT(Differs(paint, wreck), 0.05);
+  EXPECT_LT(wreck.MeanLuma(), paint.MeanLuma());
+  // Soot is a pattern, not one flat colour: the wreck's centre shows many shades.
+  std::set<int> shades;
+  for (int y = 150; y < 210; ++y)
+    for (int x = 280; x < 360; ++x) shades.insert(int(wreck.Luma(x, y)));
+  EXPECT_GT(shades.size(), 12u);
 }
 
 TEST_F(GlTest, AHigherDepthCameraTakesOverAndHandsBack) {

@@ -2,6 +2,8 @@
 // calls reach its own client) and over UDP on 127.0.0.1 from a joined client.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <chrono>
 #include <thread>
 
@@ -83,6 +85,24 @@ TEST_F(OfflineActions, VehicleShotsApplyAnyAmount) {
   me->CallCmdVehicleShot(name, 99999);
   EXPECT_EQ(car->CurrentHP.value(), 0);
   me->CallCmdVehicleShot("Vehicle 999", 5);  // unknown: nothing happens
+}
+
+TEST_F(OfflineActions, VehicleDamageOutsideWhatTheGameSendsIsDroppedWithOneLine) {
+  auto* car = game.SpawnOnServer<game::SyncVehicleHP>("Test/Car");
+  const std::string name = "Vehicle " + std::to_string(car->netId());
+  GameManager::RegiserVehicle(name, car);
+  car->CurrentHP = 300;
+  // A negative amount would repair the car past its armour; more than the shop's 99999 no weapon
+  // or blast sends.
+  for (int32_t amount : {-50, -100, std::numeric_limits<int32_t>::min(), 100000, std::numeric_limits<int32_t>::max()}) {
+    engine::log::Capture log;
+    me->CallCmdVehicleShot(name, amount);
+    EXPECT_EQ(car->CurrentHP.value(), 300) << amount;
+    EXPECT_EQ(log.Count("outside 0..99999; dropped"), 1) << amount;
+  }
+  me->CallCmdVehicleShot(name, 0);
+  me->CallCmdVehicleShot(name, 120);
+  EXPECT_EQ(car->CurrentHP.value(), 180);
 }
 
 TEST_F(OfflineActions, ARocketShotBuildsTheRocketOnTheShootersOwnDevice) {

@@ -6,6 +6,7 @@
 // to the HUD as the local networked player would.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/ads/ads.h"
 #include "engine/anim/animation_system.h"
@@ -47,6 +48,8 @@ class StandInNet : public engine::Component, public PlayerNet {
   void CallCmdFireBazooka(const engine::Vec3&, float, float) override {}
   void CallCmdRespawnPlayer() override { ++respawns; }
   void UseMedicine(int) override {}
+  void CallCmdCreateCar(int idCar) override { carsAsked.push_back(idCar); }
+  std::vector<int> carsAsked;
 };
 
 inline void BuildTestMap(engine::World& w) {
