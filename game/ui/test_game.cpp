@@ -144,7 +144,7 @@ void TestGame::SelectTypeWeapon(int i) {
     }
   }
   idTypeWeapon = i;
-  idWeapon = PlayerPrefs::GetInt(KeyWeaponsBought(i + 1)) % 10;
+  idWeapon = PlayerPrefs::Of(world()).GetInt(KeyWeaponsBought(i + 1)) % 10;
   weapon_up = true;
 }
 
@@ -166,10 +166,10 @@ void TestGame::RebuildWeaponList() {
 void TestGame::SelectWeapon(int n) {
   const std::string key = KeyWeaponsBought(idTypeWeapon + 1);
   if (n <= 0) {
-    PlayerPrefs::SetInt(key, 0);
+    PlayerPrefs::Of(world()).SetInt(key, 0);
     Show(ButtonAddRounds.Get(), false);
   } else {
-    PlayerPrefs::SetInt(key, n + idTypeWeapon * 10);
+    PlayerPrefs::Of(world()).SetInt(key, n + idTypeWeapon * 10);
     Show(ButtonAddRounds.Get(), true);
   }
   idWeapon = n > 0 ? n : 0;
@@ -177,7 +177,7 @@ void TestGame::SelectWeapon(int n) {
 
 void TestGame::AddRounds() {
   const std::string key = KeyWeaponTotalRounds(WeaponCode(idTypeWeapon, idWeapon));
-  PlayerPrefs::SetInt(key, PlayerPrefs::GetInt(key) + kRoundsPerPress);
+  PlayerPrefs::Of(world()).SetInt(key, PlayerPrefs::Of(world()).GetInt(key) + kRoundsPerPress);
 }
 
 void TestGame::SelectCar(int n) { Show(buttonCreateCar.Get(), n > 0); }

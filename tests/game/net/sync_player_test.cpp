@@ -90,7 +90,7 @@ TEST_F(OfflineActions, VehicleShotsApplyAnyAmount) {
 TEST_F(OfflineActions, VehicleDamageOutsideWhatTheGameSendsIsDroppedWithOneLine) {
   auto* car = game.SpawnOnServer<game::SyncVehicleHP>("Test/Car");
   const std::string name = "Vehicle " + std::to_string(car->netId());
-  GameManager::RegiserVehicle(name, car);
+  GameManager::Of(game.world).RegiserVehicle(name, car);
   car->CurrentHP = 300;
   // A negative amount would repair the car past its armour; more than the shop's 99999 no weapon
   // or blast sends.

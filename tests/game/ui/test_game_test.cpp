@@ -63,7 +63,7 @@ TEST_F(Panel, OfflineTheShowButtonOpensThePanelInPlaceOfTheCameraStick) {
 }
 
 TEST_F(Panel, TypeButtonsChooseAWeaponAndNoneRemovesIt) {
-  game::PlayerPrefs::SetInt(game::KeyWeaponsBought(2), 13);  // the third tommy gun is carried
+  game::PlayerPrefs::Of(t.world).SetInt(game::KeyWeaponsBought(2), 13);  // the third tommy gun is carried
   Offline();
   ASSERT_EQ(panel->ButtonTypeWeaponAll.size(), 5u);
   const char* names[5] = {"Pistol", "TommyGun", "Shotgun", "MachineGun", "Bazuka"};
@@ -86,15 +86,15 @@ TEST_F(Panel, TypeButtonsChooseAWeaponAndNoneRemovesIt) {
   EXPECT_TRUE(Shown(panel->ButtonAddRounds.Get()));
 
   panel->DropdownWeapon->SetValue(2);  // the second tommy gun
-  EXPECT_EQ(game::PlayerPrefs::GetInt(game::KeyWeaponsBought(2)), 12);
+  EXPECT_EQ(game::PlayerPrefs::Of(t.world).GetInt(game::KeyWeaponsBought(2)), 12);
   const std::string stock = game::KeyWeaponTotalRounds(game::WeaponCode(1, 2));
-  game::PlayerPrefs::SetInt(stock, 7);
+  game::PlayerPrefs::Of(t.world).SetInt(stock, 7);
   panel->ButtonAddRounds->onClick.Invoke();
   panel->ButtonAddRounds->onClick.Invoke();
-  EXPECT_EQ(game::PlayerPrefs::GetInt(stock), 107);
+  EXPECT_EQ(game::PlayerPrefs::Of(t.world).GetInt(stock), 107);
 
   panel->DropdownWeapon->SetValue(0);  // "None"
-  EXPECT_EQ(game::PlayerPrefs::GetInt(game::KeyWeaponsBought(2)), 0);
+  EXPECT_EQ(game::PlayerPrefs::Of(t.world).GetInt(game::KeyWeaponsBought(2)), 0);
   EXPECT_FALSE(Shown(panel->ButtonAddRounds.Get()));
 }
 
