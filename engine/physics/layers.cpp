@@ -20,6 +20,7 @@ constexpr std::array<std::string_view, kLayerCount> kNames = [] {
   n[layer::RemoteVehicle] = "RemoteVehicle";
   n[layer::RemotePlayer] = "RemotePlayer";
   n[layer::Ragdoll] = "Ragdoll";
+  n[layer::Enemy] = "Enemy";
   return n;
 }();
 

@@ -24,6 +24,9 @@ inline constexpr int RemoteVehicle = 12;
 inline constexpr int Vehicle2 = RemoteVehicle;
 inline constexpr int RemotePlayer = 13;  // players driven from other devices
 inline constexpr int Ragdoll = 15;       // limbs of a body (tagged with the body's tag)
+// Computer-controlled enemies: their own sight and shots leave the layer out, so an enemy never
+// blocks itself or another enemy.
+inline constexpr int Enemy = 16;
 }  // namespace layer
 
 constexpr uint32_t LayerBit(int layer) {

@@ -14,6 +14,7 @@
 #include "game/boot/script_actions.h"
 #include "game/content/content.h"
 #include "game/content/content_dump.h"
+#include "game/content/mission_content.h"
 #include "game/character/player_controller_dump.h"
 #include "game/content/player_template.h"
 #include "game/content/vehicle_effects.h"
@@ -22,6 +23,8 @@
 #include "game/foundation/player_prefs.h"
 #include "game/lobby/lobby_dump.h"
 #include "game/lobby/network_master_client.h"
+#include "game/missions/missions_dump.h"
+#include "game/missions/missions_switch.h"
 #include "game/net/manager/network_menager.h"
 #include "game/net/manager/net_automation.h"
 #include "game/net/manager/net_links.h"
@@ -59,6 +62,7 @@ bool Game::Install(engine::World& world, engine::App& app, const GameOptions& op
   InstallUiAutomation(app);
   InstallPlayerDump(app);
   InstallContentDump(app);
+  InstallMissionsDump(app);
   InstallInterface(world, settings_);
   InstallAds(world, settings_);
   app.dumper().AddSection("interface", [](engine::World& w) {
@@ -75,6 +79,7 @@ bool Game::Install(engine::World& world, engine::App& app, const GameOptions& op
   RegisterPlayerTemplate(world);
   RegisterWeaponContent(world);
   RegisterVehicleEffects(world);
+  RegisterMissionTemplates(world);
   return InstallNetworkMenager(world, app, options);
 }
 
@@ -102,6 +107,7 @@ bool Game::InstallNetworkMenager(engine::World& world, engine::App& app, const G
   m->onlineScene = "Map";
   m->playerPrefab = "PrefPlayer/Player";
   m->onHudBound = CopyStartupHostPlay;
+  m->switchMissionsOff = SwitchMissionsOff;
   InstallNetLinks(world, *m);
   m->Server = options.server;
   // Headless, nobody can press the server panel's button: a dedicated server starts by itself.

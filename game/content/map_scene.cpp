@@ -18,6 +18,8 @@
 #include "game/content/damage_dummy.h"
 #include "game/content/map_scene.h"
 #include "game/content/vehicle_effects.h"
+#include "game/content/mission_content.h"
+#include "game/content/mission_layout.h"
 #include "game/ui/hud_build.h"
 #include "game/ui/ui_element.h"
 
@@ -154,6 +156,10 @@ void Parks(engine::World& w, GameObject* city, const city::Layout& l) {
         const float h = city::GroundHeightAt(l, x, z);
         if (city::GroundHeightAt(l, x + 2, z) != h || city::GroundHeightAt(l, x, z + 2) != h) continue;
         if (std::fabs(x - 135) < 8 || std::fabs(z + 348) < 8) continue;
+        // And the training ground and the fight arena.
+        bool clear = false;
+        for (const Vec4& a : missions_layout::TheMissions().clearAreas) clear |= x >= a.x && x <= a.z && z >= a.y && z <= a.w;
+        if (clear) continue;
         GameObject* trunk = SolidBox(w, park, "Tree_" + std::to_string(++n), Vec3(x, h + 1.5f, z),
                                      Vec3(0.4f, 3, 0.4f), kWood);
         GameObject* crown = w.CreateObject("Crown", trunk);
@@ -280,6 +286,8 @@ void BuildMapScene(engine::World& world) {
   // The skid-mark drawer the cars of other players mark the road with (and copy tyre smoke from).
   engine::SkidMarks* skids = BuildSkidmarks(world);
   if (hud) hud->_Skidmarks = skids;
+  // The missions join the rig beside the HUD, whose canvas holds their two lines.
+  BuildMissions(world, rig);
   // New players appear at the first respawn point, on the city's ground.
   if (auto* net = world.GetSystem<engine::net::NetSystem>()) {
     net->playerSpawnPosition = city::TheCity().spawnPoints.front() + Vec3(0, 0.1f, 0);

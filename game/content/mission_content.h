@@ -1,0 +1,28 @@
+#pragma once
+// The missions' content: the templates "Task/Enemy" (an AIEnemy person with its animator states
+// and three guns), "Task/Dummy" (a hanging training target with a health bar), "Task/Parcel" and
+// "Task/Point" (the mission pick-ups), and the "Map" scene's mission objects:
+//   TasksPlayer on the camera rig, with the HUD lines TextTimeTask and TextInfoTask and the
+//   arrow "Pointer"; "TaskEnterTraining" and "TaskEnterBattle" (the markers), "FenceBattle",
+//   "PointSpawnTraining", "PointSpawnEnemyBattle", "PointTaskGang" (gang locations and their
+//   spawn points), "Shelter_n" cover boxes with their cover points, and "BoxMoney" (the world's
+//   money boxes "BoxMoney_<id>").
+// Money boxes with a duplicate id are left out with an error (they would share one saved key).
+namespace engine {
+class GameObject;
+class World;
+}  // namespace engine
+
+namespace game {
+
+class TasksPlayer;
+
+// What the parcel delivery (on top of 200 per level) and the reach-a-point mission pay here.
+inline constexpr int kParcelReward = 200;
+inline constexpr int kPointReward = 300;
+
+void RegisterMissionTemplates(engine::World& world);
+// Builds the mission objects of the map and the controller on the rig (after the HUD).
+TasksPlayer* BuildMissions(engine::World& world, engine::GameObject* cameraRig);
+
+}  // namespace game
