@@ -20,7 +20,7 @@ namespace game {
 namespace layer = engine::physics::layer;
 
 void boxMoney::Start() {
-  if (worldBox() && PlayerPrefs::GetInt(KeyBoxMoney(IdBox)) == 1) SetCollectedLook();
+  if (worldBox() && PlayerPrefs::Of(world()).GetInt(KeyBoxMoney(IdBox)) == 1) SetCollectedLook();
 }
 
 void boxMoney::Update() {
@@ -55,8 +55,8 @@ void boxMoney::OnTriggerEnter(engine::Collider* other) {
     if (TasksPlayer* t = TasksPlayer::Of(world())) t->RegisterGetToPoint();
     world().Destroy(gameObject());
   } else {
-    missions::AddPlayerMoney(AddMoney);
-    PlayerPrefs::SetInt(KeyBoxMoney(IdBox), 1);
+    missions::AddPlayerMoney(world(), AddMoney);
+    PlayerPrefs::Of(world()).SetInt(KeyBoxMoney(IdBox), 1);
     SetCollectedLook();
     engine::log::Info("money box " + std::to_string(IdBox) + " collected: +" + std::to_string(AddMoney));
   }

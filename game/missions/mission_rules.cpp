@@ -35,8 +35,8 @@ int TrainingLevelAfter(int level, int destroyed) {
 int TrainingReward(int destroyed, int levelAfter) { return destroyed * (levelAfter + 1) * 50; }
 int FightReward(int level) { return 50 * level + 300; }
 
-int ReadLevel(std::string_view key, int maxLevel) {
-  const int32_t v = PlayerPrefs::GetInt(key);
+int ReadLevel(engine::World& world, std::string_view key, int maxLevel) {
+  const int32_t v = PlayerPrefs::Of(world).GetInt(key);
   if (v >= 0 && v <= maxLevel) return v;
   const int fixed = v < 0 ? 0 : maxLevel;
   engine::log::Warning("saved level \"" + std::string(key) + "\" = " + std::to_string(v) + " is out of 0.." +
@@ -44,10 +44,11 @@ int ReadLevel(std::string_view key, int maxLevel) {
   return fixed;
 }
 
-void AddPlayerMoney(int amount) {
-  const int64_t sum = int64_t(PlayerPrefs::GetInt(KeyPlayerMoney)) + amount;
+void AddPlayerMoney(engine::World& world, int amount) {
+  PlayerPrefs& prefs = PlayerPrefs::Of(world);
+  const int64_t sum = int64_t(prefs.GetInt(KeyPlayerMoney)) + amount;
   const int64_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
-  PlayerPrefs::SetInt(KeyPlayerMoney, int32_t(std::clamp(sum, lo, hi)));
+  prefs.SetInt(KeyPlayerMoney, int32_t(std::clamp(sum, lo, hi)));
 }
 
 }  // namespace game::missions

@@ -8,6 +8,10 @@
 
 #include "game/missions/enemy_level.h"
 
+namespace engine {
+class World;
+}
+
 namespace game::missions {
 
 // The rounded remaining time (halves to even), a space and the unit: 2.5 -> "2 sec".
@@ -42,8 +46,8 @@ inline constexpr int kMaxParcelLevel = 10;
 // Reads a mission level from its saved key. A damaged or hand-edited value (below 0, above
 // `maxLevel`) is logged and read as the nearest bound; the key is left as it is until the mission
 // writes it at its end.
-int ReadLevel(std::string_view key, int maxLevel = kMaxSavedLevel);
+int ReadLevel(engine::World& world, std::string_view key, int maxLevel = kMaxSavedLevel);
 // Adds to "playerMoney" at once (read, add, write), saturating at the 32-bit bounds.
-void AddPlayerMoney(int amount);
+void AddPlayerMoney(engine::World& world, int amount);
 
 }  // namespace game::missions

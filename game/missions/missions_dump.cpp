@@ -72,10 +72,10 @@ json DumpMissions(engine::World& world) {
         {"TaskLevel", fight.TaskLevel}, {"TimeTask", fight.TimeTask}, {"InstEnemy", Present(fight.InstEnemy)},
         {"fence", fight.Fence && fight.Fence->activeInHierarchy()}}},
       {"levels",
-       {{KeyTaskLevelBox, PlayerPrefs::GetInt(KeyTaskLevelBox)},
-        {KeyTaskLevelEliminateGang, PlayerPrefs::GetInt(KeyTaskLevelEliminateGang)},
-        {KeyCombatTrainingLevel, PlayerPrefs::GetInt(KeyCombatTrainingLevel)},
-        {KeyBattleNoRulesLevel, PlayerPrefs::GetInt(KeyBattleNoRulesLevel)}}},
+       {{KeyTaskLevelBox, PlayerPrefs::Of(world).GetInt(KeyTaskLevelBox)},
+        {KeyTaskLevelEliminateGang, PlayerPrefs::Of(world).GetInt(KeyTaskLevelEliminateGang)},
+        {KeyCombatTrainingLevel, PlayerPrefs::Of(world).GetInt(KeyCombatTrainingLevel)},
+        {KeyBattleNoRulesLevel, PlayerPrefs::Of(world).GetInt(KeyBattleNoRulesLevel)}}},
       {"markers", {{"training", Marker(training.TaskEnter)}, {"fight", Marker(fight.TaskEnter)}}},
   };
 }
@@ -110,7 +110,7 @@ json DumpBoxes(engine::World& world) {
   json collected = json::array();
   for (boxMoney* b : world.FindObjectsOfType<boxMoney>(true)) {
     if (!b->worldBox()) continue;
-    const bool saved = PlayerPrefs::GetInt(KeyBoxMoney(b->IdBox)) == 1;
+    const bool saved = PlayerPrefs::Of(world).GetInt(KeyBoxMoney(b->IdBox)) == 1;
     boxes.push_back({{"name", b->gameObject()->name()},
                      {"IdBox", b->IdBox},
                      {"AddMoney", b->AddMoney},

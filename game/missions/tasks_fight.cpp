@@ -47,9 +47,9 @@ void TasksPlayer::BattleNoRulesEnd() {
   if (b.NumberDestroyedEnemy > 0) {
     SetInfo(textWin);
     b.InstEnemy = nullptr;
-    missions::AddPlayerMoney(missions::FightReward(b.TaskLevel));
+    missions::AddPlayerMoney(world(), missions::FightReward(b.TaskLevel));
     b.TaskLevel += 1;
-    PlayerPrefs::SetInt(KeyBattleNoRulesLevel, b.TaskLevel);
+    PlayerPrefs::Of(world()).SetInt(KeyBattleNoRulesLevel, b.TaskLevel);
   } else if (engine::GameObject* e = b.InstEnemy.Get()) {
     auto* ai = e->GetComponent<AIEnemy>();
     if (ai && ai->AIHP > 0) {

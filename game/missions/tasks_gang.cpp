@@ -23,7 +23,7 @@ void TasksPlayer::EliminateGangFrame() {
     engine::GameObject* root = g.pointTask.Get();
     const int n = root ? root->transform().childCount() : 0;
     g.PointTask = n > 0 ? root->transform().GetChild(world().random().Range(0, n - 1))->gameObject() : nullptr;
-    g.TaskLevel = missions::ReadLevel(KeyTaskLevelEliminateGang);
+    g.TaskLevel = missions::ReadLevel(world(), KeyTaskLevelEliminateGang);
     const missions::GangSize size = missions::GangForLevel(g.TaskLevel);
     g.MustEnemy = size.mustEnemy;
     SpawnGang(size.level);
@@ -104,8 +104,8 @@ void TasksPlayer::EliminateGangEnd() {
   } else {
     SetInfo(textMissionComplete);
     g.TaskLevel += 1;
-    PlayerPrefs::SetInt(KeyTaskLevelEliminateGang, g.TaskLevel);
-    missions::AddPlayerMoney(missions::GangReward(g.TaskLevel));
+    PlayerPrefs::Of(world()).SetInt(KeyTaskLevelEliminateGang, g.TaskLevel);
+    missions::AddPlayerMoney(world(), missions::GangReward(g.TaskLevel));
   }
   // An arrow left pointing at a gang that is gone would mislead through the next countdown.
   ShowPointer(false);

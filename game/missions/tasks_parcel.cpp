@@ -19,7 +19,7 @@ void TasksPlayer::TaskBoxFrame() {
     t.TaskStart = true;
     t.TaskFinish = false;
     t.CollectedBox = 0;
-    t.TaskLevel = missions::ReadLevel(KeyTaskLevelBox, missions::kMaxParcelLevel);
+    t.TaskLevel = missions::ReadLevel(world(), KeyTaskLevelBox, missions::kMaxParcelLevel);
     t.MustCollectedBox += t.TaskLevel;
     SetInfo(Caption(textFindParcels, t.TaskLevel), true);
     t.TimeTask = t.StartTime;
@@ -68,10 +68,10 @@ void TasksPlayer::TaskBoxEnd() {
     if (t.BoxTarget) world().Destroy(t.BoxTarget.Get());
   } else {
     SetInfo(textMissionComplete, true);
-    missions::AddPlayerMoney(missions::ParcelReward(t.AddMoney, t.TaskLevel));
+    missions::AddPlayerMoney(world(), missions::ParcelReward(t.AddMoney, t.TaskLevel));
     if (t.TaskLevel <= 9) {
       t.TaskLevel = missions::ParcelLevelAfterWin(t.TaskLevel);
-      PlayerPrefs::SetInt(KeyTaskLevelBox, t.TaskLevel);
+      PlayerPrefs::Of(world()).SetInt(KeyTaskLevelBox, t.TaskLevel);
     }
   }
   StartEndRoutine(0);

@@ -32,27 +32,27 @@ void TasksPlayer::Start() { StartCoroutine(ChangeLeng()); }
 
 engine::Routine TasksPlayer::ChangeLeng() {
   co_await engine::WaitForSeconds(kTextsDelay);
-  using L = Localization;
-  textTaskAcross = L::textTaskAcross;
-  textSec = L::textSec;
-  textLevel = L::textLevel;
-  textMissionComplete = L::textMissionComplete;
-  textMissionFailed = L::textMissionFailed;
-  textFindParcels = L::textFindParcels;
-  textBox = L::textBox;
-  textFindItem = L::textFindItem;
-  textFindGang = L::textFindGang;
-  textTaskGang = L::textTaskGang;
-  textFailedFind = L::textFailedFind;
-  textFailedNoDestoroy = L::textFailedNoDestoroy;
-  textTime = L::textTime;
-  textCombatTask = L::textCombatTask;
-  textTarget = L::textTarget;
-  textDestroyTarget = L::textDestroyTarget;
-  textWinBattle = L::textWinBattle;
-  textEndFight = L::textEndFight;
-  textWin = L::textWin;
-  textDefeat = L::textDefeat;
+  const LocalizedTexts& L = LocalizedTexts::Of(world());
+  textTaskAcross = L.textTaskAcross;
+  textSec = L.textSec;
+  textLevel = L.textLevel;
+  textMissionComplete = L.textMissionComplete;
+  textMissionFailed = L.textMissionFailed;
+  textFindParcels = L.textFindParcels;
+  textBox = L.textBox;
+  textFindItem = L.textFindItem;
+  textFindGang = L.textFindGang;
+  textTaskGang = L.textTaskGang;
+  textFailedFind = L.textFailedFind;
+  textFailedNoDestoroy = L.textFailedNoDestoroy;
+  textTime = L.textTime;
+  textCombatTask = L.textCombatTask;
+  textTarget = L.textTarget;
+  textDestroyTarget = L.textDestroyTarget;
+  textWinBattle = L.textWinBattle;
+  textEndFight = L.textEndFight;
+  textWin = L.textWin;
+  textDefeat = L.textDefeat;
   textsCopied = true;
 }
 
@@ -156,7 +156,7 @@ void TasksPlayer::StartCombatTraining() {
   t.TimeTask = 60;
   IdTask = 3;
   TimeToStartTaskTemp = 0;
-  t.TaskLevel = missions::ReadLevel(KeyCombatTrainingLevel);
+  t.TaskLevel = missions::ReadLevel(world(), KeyCombatTrainingLevel);
   SetInfo(Caption(textCombatTask, t.TaskLevel), true);
   SpawnTarget();
   ShowPointer(false);
@@ -170,7 +170,7 @@ void TasksPlayer::StartBattleNoRules() {
   b.TimeTask = 60;
   IdTask = 4;
   TimeToStartTaskTemp = 0;
-  b.TaskLevel = missions::ReadLevel(KeyBattleNoRulesLevel);
+  b.TaskLevel = missions::ReadLevel(world(), KeyBattleNoRulesLevel);
   b.NumberDestroyedEnemy = 0;
   SetInfo(Caption(textWinBattle, b.TaskLevel), true);
   SpawnOpponent();

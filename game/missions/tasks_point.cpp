@@ -48,7 +48,7 @@ void TasksPlayer::GetToPointEnd() {
   GetToPoint& g = getToPoint;
   if (g.TaskDone) {
     SetInfo(textMissionComplete, true);
-    missions::AddPlayerMoney(g.AddMoney);
+    missions::AddPlayerMoney(world(), g.AddMoney);
   } else {
     SetInfo(textMissionFailed, true);
     if (g.SpawnObj) world().Destroy(g.SpawnObj.Get());

@@ -48,12 +48,12 @@ void TasksPlayer::CombatTrainingEnd() {
   const int n = t.NumberDestroyedTarget;
   if (n >= missions::kTrainingTargetsForLevel) {
     t.TaskLevel = missions::TrainingLevelAfter(t.TaskLevel, n);
-    PlayerPrefs::SetInt(KeyCombatTrainingLevel, t.TaskLevel);
+    PlayerPrefs::Of(world()).SetInt(KeyCombatTrainingLevel, t.TaskLevel);
     SetInfo(textDestroyTarget + " " + std::to_string(n) + " " + textLevel + " +1");
   } else {
     SetInfo(textDestroyTarget + " " + std::to_string(n));
   }
-  missions::AddPlayerMoney(missions::TrainingReward(n, t.TaskLevel));
+  missions::AddPlayerMoney(world(), missions::TrainingReward(n, t.TaskLevel));
   StartEndRoutine(3);
   t.TaskFinish = true;
 }

@@ -39,11 +39,12 @@ class MissionWorld : public ::testing::Test {
   virtual uint64_t Seed() const { return 5; }
   // Saved keys to put in place before the scene starts.
   virtual void Prefill() {}
+  game::PlayerPrefs& Prefs() { return game::PlayerPrefs::Of(*world); }
 
   void SetUp() override {
     engine::log::SetQuiet(true);
-    game::Localization::ClearStaticTexts();
     world = std::make_unique<engine::World>(Seed());
+    bind = std::make_unique<game::ScopedPlayerPrefs>(*world, *store);
     engine::PhysicsSystem::Of(*world);
     engine::AnimationSystem::Install(*world);
     game::RegisterScenes(*world);
@@ -69,8 +70,7 @@ class MissionWorld : public ::testing::Test {
     // As the game's network links do: the local player hands itself to the HUD.
     hud = world->FindObjectOfType<game::UI_element>();
     ASSERT_NE(hud, nullptr);
-    hud->SetLocalPlayer(me->gameObject()->GetComponent<game::PlayerController>(),
-                        me->gameObject()->GetComponent<game::SyncPlayerHP>());
+    hud->SetLocalPlayer(me->gameObject()->GetComponent<game::PlayerController>());
     Frames(2);
     tasks = game::TasksPlayer::Of(*world);
     ASSERT_NE(tasks, nullptr);
@@ -81,8 +81,8 @@ class MissionWorld : public ::testing::Test {
       net.StopClient();
       net.StopServer();
     }
+    bind.reset();
     world.reset();
-    game::GameManager::Clear();
     engine::log::SetQuiet(false);
   }
 
@@ -99,8 +99,8 @@ class MissionWorld : public ::testing::Test {
   }
   engine::GameObject* Player() const { return me->gameObject(); }
   void Teleport(const engine::Vec3& p) { Player()->transform().SetPosition(p); }
-  int Money() const { return game::PlayerPrefs::GetInt(game::KeyPlayerMoney); }
-  int Saved(const char* key) const { return game::PlayerPrefs::GetInt(key); }
+  int Money() const { return game::PlayerPrefs::Of(*world).GetInt(game::KeyPlayerMoney); }
+  int Saved(const char* key) const { return game::PlayerPrefs::Of(*world).GetInt(key); }
   // Ends the countdown at once and runs mission `id` from the next frame.
   void RunAutomatic(int id) {
     tasks->IdTask = id;
@@ -108,7 +108,7 @@ class MissionWorld : public ::testing::Test {
   }
 
   std::unique_ptr<engine::PrefsStore> store = engine::PrefsStore::OpenInMemory();
-  game::ScopedPlayerPrefs bind{*store};
+  std::unique_ptr<game::ScopedPlayerPrefs> bind;
   std::unique_ptr<engine::World> world;
   game::SyncPlayer* me = nullptr;
   game::TasksPlayer* tasks = nullptr;

@@ -20,7 +20,7 @@ class Missions : public MissionWorld {
 
 class MissionsAtParcelLevel2 : public Missions {
  protected:
-  void Prefill() override { game::PlayerPrefs::SetInt(game::KeyTaskLevelBox, 2); }
+  void Prefill() override { Prefs().SetInt(game::KeyTaskLevelBox, 2); }
 };
 
 TEST_F(MissionsAtParcelLevel2, ParcelsAllCollectedPayTheBaseAnd200PerLevelAndRaiseTheLevel) {
@@ -138,7 +138,7 @@ TEST_F(Missions, TheGangIsFoundWithin30UnitsAndFailsWhenTheClockRunsOut) {
 
 class MissionsAtGangLevel10 : public Missions {
  protected:
-  void Prefill() override { game::PlayerPrefs::SetInt(game::KeyTaskLevelEliminateGang, 10); }
+  void Prefill() override { Prefs().SetInt(game::KeyTaskLevelEliminateGang, 10); }
 };
 
 TEST_F(MissionsAtGangLevel10, SpawnsTwoHardEnemies) {
@@ -220,7 +220,7 @@ TEST_F(Missions, TheFightLostByTheClockPaysNothingAndRemovesTheOpponent) {
 
 class MissionsAfterAFightAtLevel3 : public Missions {
  protected:
-  void Prefill() override { game::PlayerPrefs::SetInt(game::KeyBattleNoRulesLevel, 3); }
+  void Prefill() override { Prefs().SetInt(game::KeyBattleNoRulesLevel, 3); }
 };
 
 TEST_F(MissionsAfterAFightAtLevel3, GangMembersTakeTheFightsBaseHealthAndItsLevel) {
