@@ -52,23 +52,26 @@ void BuildTestGamePanel(engine::World& w, GameObject* canvas, UI_element* hud) {
   auto* test = canvas->AddComponent<TestGame>();
   test->_UI_element = hud;
   test->JoystickRotationContainer = hud->JoystickRotationContainer;
-  test->ButtonShowPanelTestGame = Btn(w, "ButtonShowPanelTestGame", canvas, "Test", kTopLeft, Vec2(70, 40), Vec2(20, 140));
-  test->ButtonHidePanelTestGame = Btn(w, "ButtonHidePanelTestGame", canvas, "<<", kTopLeft, Vec2(70, 40), Vec2(20, 140));
+  test->ButtonShowPanelTestGame =
+      ui::Btn(w, "ButtonShowPanelTestGame", canvas, "Test", ui::kTopLeft, Vec2(70, 40), Vec2(20, 140));
+  test->ButtonHidePanelTestGame =
+      ui::Btn(w, "ButtonHidePanelTestGame", canvas, "<<", ui::kTopLeft, Vec2(70, 40), Vec2(20, 140));
   GameObject* panel = ui::CreatePanel(w, "PanelTestGame", canvas);
-  ui::Rect(panel)->Place(kTopLeft, Vec2(330, 300), Vec2(100, 130), kTopLeft);
+  ui::Rect(panel)->Place(ui::kTopLeft, Vec2(330, 300), Vec2(100, 130), ui::kTopLeft);
   panel->AddComponent<engine::Image>()->color = engine::Color(0, 0, 0, 0.55f);
   test->Panel = panel;
-  engine::Button* type = Btn(w, "ButtonTypeWeapon", panel, "", kTopLeft, Vec2(130, 26), Vec2(10, 10));
+  engine::Button* type = ui::Btn(w, "ButtonTypeWeapon", panel, "", ui::kTopLeft, Vec2(130, 26), Vec2(10, 10));
   type->gameObject()->GetComponent<engine::Image>()->color = engine::Color(0.6f, 0.6f, 0.65f, 1);
   test->ButtonTypeWeapon = type;
   engine::Dropdown* weapons = ui::CreateDropdown(w, "DropdownWeapon", panel);
-  Place(weapons->gameObject(), kTopLeft, Vec2(160, 30), Vec2(155, 10));
+  ui::Place(weapons->gameObject(), ui::kTopLeft, Vec2(160, 30), Vec2(155, 10));
   test->DropdownWeapon = weapons;
-  test->ButtonAddRounds = Btn(w, "ButtonAddRounds", panel, "+50", kTopLeft, Vec2(160, 30), Vec2(155, 50));
+  test->ButtonAddRounds = ui::Btn(w, "ButtonAddRounds", panel, "+50", ui::kTopLeft, Vec2(160, 30), Vec2(155, 50));
   engine::Dropdown* cars = ui::CreateDropdown(w, "DropdownCar", panel);
-  Place(cars->gameObject(), kTopLeft, Vec2(160, 30), Vec2(155, 170));
+  ui::Place(cars->gameObject(), ui::kTopLeft, Vec2(160, 30), Vec2(155, 170));
   test->DropdownCar = cars;
-  test->buttonCreateCar = Btn(w, "ButtonCreateCar", panel, "Create car", kTopLeft, Vec2(160, 30), Vec2(155, 210));
+  test->buttonCreateCar =
+      ui::Btn(w, "ButtonCreateCar", panel, "Create car", ui::kTopLeft, Vec2(160, 30), Vec2(155, 210));
 }
 
 }  // namespace
