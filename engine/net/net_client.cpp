@@ -1,6 +1,8 @@
 #include "engine/net/net_client.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "engine/core/log.h"
 #include "engine/net/enet_transport.h"
@@ -201,6 +203,26 @@ void NetClient::Disconnect() {
   }
   state_ = State::Idle;
   connectionId_ = -1;
+}
+
+bool NetClient::DisconnectAndWait(int timeoutMs) {
+  if (local_ || state_ != State::Connected) {
+    Disconnect();
+    return true;
+  }
+  transport_->Disconnect(static_cast<uint32_t>(peer_), 0);
+  bool closed = false;
+  detail::EnetTransport::Handlers h;
+  h.disconnected = [&closed](uint32_t, uint32_t) { closed = true; };
+  double end = clock_() + timeoutMs;
+  while (!closed && clock_() < end) {
+    if (!transport_->Service(h)) break;
+    if (!closed) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  transport_->Close();
+  state_ = State::Idle;
+  connectionId_ = -1;
+  return closed;
 }
 
 void NetClient::SetLinkConditions(const LinkConditions& conditions, MsClock clock) {

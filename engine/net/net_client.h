@@ -68,6 +68,11 @@ class NetClient {
   DisconnectReason LastReason() const { return reason_; }
   const ConnectionConfig& Config() const { return config_; }
   void Disconnect();
+  // Disconnect() for a last goodbye: what is queued is sent, then the server is asked to close
+  // and this waits (servicing the socket, at most timeoutMs) until it agrees, so the last
+  // messages are delivered rather than dropped with a connection closed at once. Delivers no
+  // event; returns whether the server confirmed in time.
+  bool DisconnectAndWait(int timeoutMs);
 
   void SetLinkConditions(const LinkConditions& conditions, MsClock clock = {});
   // Feeds bytes to the handlers as if they had arrived from the server in one packet (fuzzing,

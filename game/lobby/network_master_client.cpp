@@ -369,7 +369,10 @@ void NetworkMasterClient::buttonServer(int idServer) { SelectServerEntry(world()
 void NetworkMasterClient::OnDestroy() {
   if (isConnected() && registered) {
     UnRegisterHost();
-    engine::log::Info("Unregistered from the master server");
+    // A short wait at a clean shutdown, so the unregistration is not lost with the socket.
+    bool confirmed = client->DisconnectAndWait(kGoodbyeMs);
+    engine::log::Info(confirmed ? "Unregistered from the master server"
+                                : "Unregistration sent; the master server did not confirm in time");
   }
   if (client) client->Disconnect();
   client.reset();

@@ -78,6 +78,7 @@ class NetworkMasterClient : public engine::Component {
   static constexpr float kReconnectAfterRequest = 1;
   static constexpr float kShowDelay = 1;
   static constexpr int kMaxHosts = 500;
+  static constexpr int kGoodbyeMs = 500;
 
   // --- scene settings ---
   bool AutomaticRegistration = false;
