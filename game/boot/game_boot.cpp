@@ -18,6 +18,7 @@
 #include "game/character/player_controller_dump.h"
 #include "game/content/player_template.h"
 #include "game/content/vehicle_effects.h"
+#include "game/content/shop_content.h"
 #include "game/content/weapon_templates.h"
 #include "game/foundation/build_version.h"
 #include "game/foundation/player_prefs.h"
@@ -30,6 +31,7 @@
 #include "game/net/manager/net_links.h"
 #include "game/online/ads_install.h"
 #include "game/online/gdpr_policy.h"
+#include "game/shop/shop_dump.h"
 #include "game/ui/interface_dump.h"
 #include "game/ui/interface_install.h"
 
@@ -75,11 +77,13 @@ bool Game::Install(engine::World& world, engine::App& app, const GameOptions& op
   InstallNetAutomation(app);
   InstallLobbyAutomation(app);
   if (!InstallLobby(world, options)) return false;
+  InstallShopDump(app);
   RegisterScenes(world);
   RegisterPlayerTemplate(world);
   RegisterWeaponContent(world);
   RegisterVehicleEffects(world);
   RegisterMissionTemplates(world);
+  RegisterShopContent(world);
   return InstallNetworkMenager(world, app, options);
 }
 

@@ -20,6 +20,7 @@
 #include "game/content/vehicle_effects.h"
 #include "game/content/mission_content.h"
 #include "game/content/mission_layout.h"
+#include "game/shop/shop_build.h"
 #include "game/ui/hud_build.h"
 #include "game/ui/ui_element.h"
 
@@ -288,6 +289,8 @@ void BuildMapScene(engine::World& world) {
   if (hud) hud->_Skidmarks = skids;
   // The missions join the rig beside the HUD, whose canvas holds their two lines.
   BuildMissions(world, rig);
+  // The shop fills the HUD's shop panel.
+  if (hud) BuildShop(world, *hud);
   // New players appear at the first respawn point, on the city's ground.
   if (auto* net = world.GetSystem<engine::net::NetSystem>()) {
     net->playerSpawnPosition = city::TheCity().spawnPoints.front() + Vec3(0, 0.1f, 0);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/anim/animator.h"
 #include "engine/core/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -98,6 +99,11 @@ UI_element* BuildHud(engine::World& w, GameObject* rig) {
   hud->TextPlayerHP = ui::Label(w, "TextPlayerHP", canvas, "100", 28, ui::kTopLeft, Vec2(120, 40), Vec2(20, 16));
   hud->TextPlayerMoney = ui::Label(w, "TextPlayerMoney", canvas, "0", 28, ui::kTopRight, Vec2(220, 40), Vec2(-20, 16));
   hud->TextPlayerMoney->alignment = engine::Text::Align::MiddleRight;
+  // The money text's animator: "TextMoney" is played when a purchase is refused for short money.
+  auto* moneyAnim = hud->TextPlayerMoney->gameObject()->AddComponent<engine::Animator>();
+  moneyAnim->AddState(0, "Idle");
+  moneyAnim->AddState(0, "TextMoney", 0.6f, false);
+  moneyAnim->SetDefaultState(0, "Idle");
   hud->TextChangeMoneyPlayer =
       ui::Label(w, "TextChangeMoneyPlayer", canvas, "", 22, ui::kTopRight, Vec2(220, 30), Vec2(-20, 56));
   hud->TextChangeMoneyPlayer->alignment = engine::Text::Align::MiddleRight;
