@@ -141,8 +141,11 @@ void PhysicsWorld::SetColliderGroup(ColliderId id, uint32_t group) {
   r->group = group;
   btCollisionObject* o = r->body ? static_cast<btCollisionObject*>(m.bodies[r->body - 1].rb) : r->object;
   o->setUserIndex3(int(group));
-  // Pairs made under the old group are thrown away and found again under the new one.
-  if (o->getBroadphaseHandle()) m.broadphase->getOverlappingPairCache()->cleanProxyFromPairs(o->getBroadphaseHandle(), m.dispatcher);
+  // Pairs made under the old group are thrown away and found again under the new one. Removing
+  // them, not only their contacts: a cleaned pair stays in the cache and collides again.
+  if (o->getBroadphaseHandle()) {
+    m.broadphase->getOverlappingPairCache()->removeOverlappingPairsContainingProxy(o->getBroadphaseHandle(), m.dispatcher);
+  }
 }
 
 void PhysicsWorld::SetColliderPose(ColliderId id, const Pose& pose) {

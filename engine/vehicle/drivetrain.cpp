@@ -70,6 +70,8 @@ Drivetrain::Output Drivetrain::Step(float dt, float throttle, float brake, float
   float torque = rpm < maxRPM ? Torque(std::max(rpm, minRPM)) : 0.0f;  // the limiter cuts in
   out.driveForce = torque * ratio * finalDriveRatio * efficiency * drivePedal * Acceleration *
                    engaged / std::max(0.05f, wheelRadius);
+  // The limiter: no more drive in the direction the car already moves at its top speed.
+  if (topSpeed > 0 && std::abs(kmh) >= topSpeed && out.driveForce * forwardSpeed > 0) out.driveForce = 0;
   out.brake = brakePedal;
   return out;
 }

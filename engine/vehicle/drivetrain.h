@@ -30,6 +30,7 @@ class Drivetrain : public Component {
   float maxRPM = 6800.0f;
   float minRPM = 900.0f;        // idle
   float Acceleration = 1.0f;
+  float topSpeed = 0;           // km/h at which the speed limiter cuts the drive; 0 for none
   std::array<float, 8> gearRatios{-3.4f, 0.0f, 3.6f, 2.2f, 1.5f, 1.15f, 0.95f, 0.8f};
   float finalDriveRatio = 3.7f;
   float efficiency = 0.9f;

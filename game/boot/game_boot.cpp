@@ -1,5 +1,7 @@
 #include "game/boot/game_boot.h"
 
+#include <algorithm>
+
 #include "engine/app/app.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -12,6 +14,7 @@
 #include "engine/ui/event_system.h"
 #include "game/boot/launch.h"
 #include "game/boot/script_actions.h"
+#include "game/content/car_templates.h"
 #include "game/content/content.h"
 #include "game/content/content_dump.h"
 #include "game/content/mission_content.h"
@@ -26,6 +29,7 @@
 #include "game/lobby/network_master_client.h"
 #include "game/missions/missions_dump.h"
 #include "game/missions/missions_switch.h"
+#include "game/net/car_spawner.h"
 #include "game/net/manager/network_menager.h"
 #include "game/net/manager/net_automation.h"
 #include "game/net/manager/net_links.h"
@@ -84,6 +88,8 @@ bool Game::Install(engine::World& world, engine::App& app, const GameOptions& op
   RegisterVehicleEffects(world);
   RegisterMissionTemplates(world);
   RegisterShopContent(world);
+  RegisterCarTemplates(world);
+  CarSpawner::Of(world).maxCarsPerConnection = std::max(1, settings_.GetInt("server.carsPerConnection", 1));
   return InstallNetworkMenager(world, app, options);
 }
 
@@ -110,6 +116,7 @@ bool Game::InstallNetworkMenager(engine::World& world, engine::App& app, const G
   auto* m = obj->AddComponent<NetworkMenager>();
   m->onlineScene = "Map";
   m->playerPrefab = "PrefPlayer/Player";
+  for (const std::string& car : CarTemplatePaths()) m->spawnPrefabs.push_back(car);
   m->onHudBound = CopyStartupHostPlay;
   m->switchMissionsOff = SwitchMissionsOff;
   InstallNetLinks(world, *m);

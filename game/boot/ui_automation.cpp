@@ -3,7 +3,10 @@
 #include "engine/app/app.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/ui/button.h"
+#include "engine/ui/dropdown.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/image.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "game/boot/script_actions.h"
@@ -70,12 +73,29 @@ void InstallUiAutomation(engine::App& app) {
     return ok;
   });
 
-  // Every text element by object name (plain text, colour tags removed) and every slider's value.
+  // Every text element by object name (plain text, colour tags removed), every slider's value,
+  // every filled image's fill amount (health bars, timer rings), every drop-down's options and
+  // caption, and every button's label under the button's own name.
   app.dumper().AddSection("ui", [](engine::World& w) {
-    json texts = json::object(), sliders = json::object();
+    json texts = json::object(), sliders = json::object(), fills = json::object(), dropdowns = json::object(),
+         buttons = json::object();
     for (engine::Text* t : w.FindObjectsOfType<engine::Text>()) texts[t->gameObject()->name()] = t->plainText();
     for (engine::Slider* s : w.FindObjectsOfType<engine::Slider>()) sliders[s->gameObject()->name()] = s->value();
-    return json{{"texts", texts}, {"sliders", sliders}};
+    for (engine::Image* i : w.FindObjectsOfType<engine::Image>()) {
+      if (i->type == engine::Image::Type::Filled) fills[i->gameObject()->name()] = i->fillAmount();
+    }
+    for (engine::Dropdown* d : w.FindObjectsOfType<engine::Dropdown>()) {
+      json options = json::array();
+      for (const auto& o : d->options) options.push_back(o.text);
+      engine::Text* caption = d->captionText.Get();
+      dropdowns[d->gameObject()->name()] = {
+          {"options", options}, {"value", d->value()}, {"caption", caption ? json(caption->plainText()) : json(nullptr)}};
+    }
+    for (engine::Button* b : w.FindObjectsOfType<engine::Button>()) {
+      engine::Text* label = b->gameObject()->GetComponentInChildren<engine::Text>(true);
+      buttons[b->gameObject()->name()] = label ? json(label->plainText()) : json(nullptr);
+    }
+    return json{{"texts", texts}, {"sliders", sliders}, {"fills", fills}, {"dropdowns", dropdowns}, {"buttons", buttons}};
   });
 }
 

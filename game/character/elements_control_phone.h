@@ -14,6 +14,13 @@ namespace game {
 
 class ButtonInput;
 
+// The HUD's two control panels, by object name: the HUD builds them, the vehicle switch swaps
+// them, and the respawn gives the on-foot one back.
+inline constexpr const char* kPanelPlayerControll = "PanelPlayerControll";
+inline constexpr const char* kPanelVehicleControl = "PanelVehicleControl";
+// The reset button of the driving panel.
+inline constexpr const char* kButtonResetCar = "ButtonResetCar";
+
 struct ElementsControlPhone {
   engine::Ref<engine::Image> ImageRadiusMovePoint;  // drawn only
   engine::Ref<engine::Image> ImageMovePoint;        // drawn only

@@ -157,6 +157,8 @@ class PlayerController : public engine::Component {
   void RespPlayer();
 
   void Move(engine::Vec2 inputDir);
+  // Plays an animator state by name (the vehicle switch seats and unseats the person with it).
+  void PlayAnimatorState(const char* state) { AnimPlay(state); }
   void PlayerGravity();
   void Jump();
   float GetModifiedSmoothTime(float smoothTime) const;

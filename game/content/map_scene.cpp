@@ -23,6 +23,7 @@
 #include "game/shop/shop_build.h"
 #include "game/ui/hud_build.h"
 #include "game/ui/ui_element.h"
+#include "game/vehicles/switching_vp.h"
 
 namespace game {
 
@@ -291,6 +292,8 @@ void BuildMapScene(engine::World& world) {
   BuildMissions(world, rig);
   // The shop fills the HUD's shop panel.
   if (hud) BuildShop(world, *hud);
+  // The vehicle switch finds the HUD's panels and buttons under the rig.
+  rig->AddComponent<SwitchingVP>();
   // New players appear at the first respawn point, on the city's ground.
   if (auto* net = world.GetSystem<engine::net::NetSystem>()) {
     net->playerSpawnPosition = city::TheCity().spawnPoints.front() + Vec3(0, 0.1f, 0);

@@ -84,6 +84,9 @@ class SyncPlayer : public engine::net::NetworkBehaviour, public PlayerNet {
   void CmdWFXAudioWeapon();
   void CmdFireBazooka(engine::Vec3 InstPos, float RotX, float RotY);
   void CmdRespawnPlayer();
+  // Vehicle model idCar for this player's connection (car_spawner.h checks the id and the cap).
+  void CmdCreateCar(int32_t idCar);
+  void CallCmdCreateCar(int32_t idCar) override;
 
   // --- client handlers of remote calls ---
   void RpcWFXAudioWeapon();

@@ -8,6 +8,7 @@
 #include "engine/net/remote_calls.h"
 #include "engine/physics/ragdoll_switch.h"
 #include "engine/ui/rich_text.h"
+#include "game/character/elements_control_phone.h"
 #include "game/character/player_controller.h"
 #include "game/foundation/player_prefs.h"
 #include "game/foundation/prefs_keys.h"
@@ -168,8 +169,8 @@ void SyncPlayer::ChecHPPlayer() {
           if (o->name() == name && !o->destroyPending()) o->SetActive(on);
         }
       };
-      show("PanelPlayerControll", true);
-      show("PanelVehicleControll", false);
+      show(kPanelPlayerControll, true);
+      show(kPanelVehicleControl, false);
     }
   }
 }

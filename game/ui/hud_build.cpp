@@ -136,7 +136,7 @@ UI_element* BuildHud(engine::World& w, GameObject* rig) {
   hud->RotationJoystick = rotStick;
 
   // On-foot controls.
-  GameObject* foot = ui::CreatePanel(w, "PanelPlayerControll", canvas);
+  GameObject* foot = ui::CreatePanel(w, kPanelPlayerControll, canvas);
   hud->PanelPlayerControll = foot;
   engine::Joystick* move = ui::CreateJoystick(w, "MoveJoystick", foot, 90);
   ui::Place(move->gameObject(), ui::kBottomLeft, Vec2(220, 220), Vec2(40, -40));
@@ -150,9 +150,6 @@ UI_element* BuildHud(engine::World& w, GameObject* rig) {
   ui::Btn(w, "ButtonJump", foot, "Jump", ui::kBottomRight, Vec2(110, 110), Vec2(-40, -40));
   ui::Btn(w, "ButtonCrouch", foot, "Crouch", ui::kBottomRight, Vec2(90, 90), Vec2(-170, -30));
   ui::Btn(w, "ButtonSelectWeapon", foot, "Weapon", ui::kTopRight, Vec2(120, 60), Vec2(-150, 96));
-  ui::Btn(w, "ButtonVehicleUse", foot, "Car", ui::kBottomRight, Vec2(90, 90), Vec2(-40, -170))
-      ->gameObject()
-      ->SetActive(false);
   ui::Btn(w, "ButtonMedicine", foot, "+", ui::kBottomRight, Vec2(70, 70), Vec2(-280, -30));
   ui::Img(w, "IconPVP", foot, ui::kTopLeft, Vec2(40, 40), Vec2(150, 16), engine::Color(0.9f, 0.2f, 0.2f, 0.8f))
       ->raycastTarget = false;
@@ -160,7 +157,7 @@ UI_element* BuildHud(engine::World& w, GameObject* rig) {
   hud->_ElementsControlPhone = PhoneControlsByName(foot);
 
   // Vehicle controls (shown by the vehicle switch).
-  GameObject* car = ui::CreatePanel(w, "PanelVehicleControl", canvas);
+  GameObject* car = ui::CreatePanel(w, kPanelVehicleControl, canvas);
   hud->PanelVehicleControl = car;
   HoldButton(w, "ButtonLeft", car, ui::kBottomLeft, Vec2(30, -30));
   HoldButton(w, "ButtonRight", car, ui::kBottomLeft, Vec2(160, -30));
@@ -168,6 +165,7 @@ UI_element* BuildHud(engine::World& w, GameObject* rig) {
   HoldButton(w, "ButtonGas", car, ui::kBottomRight, Vec2(-30, -30));
   HoldButton(w, "ButtonHandBrake", car, ui::kBottomRight, Vec2(-95, -160));
   ui::Btn(w, "ButtonSelectView", car, "View", ui::kTopRight, Vec2(100, 50), Vec2(-20, 96));
+  ui::Btn(w, kButtonResetCar, car, "Reset", ui::kTopRight, Vec2(100, 50), Vec2(-130, 96));
   ui::Img(w, "SpriteStartEngine", car, ui::kBottomRight, Vec2(60, 60), Vec2(-30, -150))->raycastTarget = false;
   hud->VehicleHPFill = ui::Img(w, "VehicleHPFill", car, ui::kTop, Vec2(300, 14), Vec2(0, 34), engine::kColorGreen);
   hud->VehicleHPFill->type = engine::Image::Type::Filled;
@@ -175,6 +173,11 @@ UI_element* BuildHud(engine::World& w, GameObject* rig) {
   hud->TextVehicleSpeed = ui::Label(w, "TextVehicleSpeed", car, "0", 22, ui::kBottom, Vec2(160, 30), Vec2(0, -20));
   hud->TextVehicleSpeed->alignment = engine::Text::Align::MiddleCenter;
   hud->_ControlVehicle = VehicleControlsByName(car);
+
+  // Get in and out: on neither panel, since it serves on foot (near a car) and while driving.
+  engine::Button* use = ui::Btn(w, "ButtonVehicleUse", canvas, "Car", ui::kBottomRight, Vec2(90, 90), Vec2(-230, -170));
+  use->gameObject()->SetActive(false);
+  hud->_ElementsControlPhone.ButtonVehicleUse = use;
 
   // Free money: the timer ring and the take-money button in its place.
   hud->TimeFreeMoney =

@@ -17,6 +17,8 @@
 #include "game/character/player_controller.h"
 #include "game/foundation/weapon_parameters.h"
 #include "game/net/chat_game.h"
+#include "game/net/manager/car_automation.h"
+#include "game/net/manager/sync_car_dump.h"
 #include "game/net/manager/network_menager.h"
 #include "game/net/manager/server_meter.h"
 #include "game/net/sync_player.h"
@@ -85,6 +87,7 @@ bool RunNetStep(engine::World& w, const json& step) {
     return true;
   }
   if (!me) return false;
+  if (bool ok = false; RunCarNetStep(w, me, op, step, &ok)) return ok;
   std::string entity;
   if (op == "shoot") {
     if (!TargetEntity(w, step, &entity)) return false;
@@ -198,6 +201,7 @@ void InstallNetAutomation(engine::App& app) {
   app.script().RegisterAction("net", [](engine::World& w, const json& step) { return RunNetStep(w, step); });
   app.dumper().AddSection("players", DumpPlayers);
   app.dumper().AddSection("chat", DumpChat);
+  app.dumper().AddSection("vehicles", DumpVehicles);
   InstallServerMeter(app);
   // {"damage": N}: a hit of N on the local player, decided where health is decided (the server's
   // own process: the offline game or a host); elsewhere it is refused with the server warning.
