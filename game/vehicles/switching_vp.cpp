@@ -23,7 +23,7 @@ engine::GameObject* Under(engine::GameObject* root, const char* name) {
   return t ? t->gameObject() : nullptr;
 }
 
-VehicleNetLink* NetOf(engine::GameObject* vehicle) {
+VehicleNetLink* VehicleNetOf(engine::GameObject* vehicle) {
   if (!vehicle) return nullptr;
   for (auto& c : vehicle->transform().root()->gameObject()->components()) {
     if (auto* link = dynamic_cast<VehicleNetLink*>(c.get())) return link;
@@ -72,7 +72,7 @@ void SwitchingVP::SetControllerButton(engine::Component* controllerButton) {
 }
 
 engine::Component* SwitchingVP::NetworkedVehicle(engine::GameObject* vehicle) const {
-  return dynamic_cast<engine::Component*>(NetOf(vehicle));
+  return dynamic_cast<engine::Component*>(VehicleNetOf(vehicle));
 }
 
 bool SwitchingVP::VehicleDestroyed(engine::Component* networkedVehicle) const {
@@ -80,7 +80,7 @@ bool SwitchingVP::VehicleDestroyed(engine::Component* networkedVehicle) const {
   return !link || link->IsVehicleDestroyed();
 }
 
-VehicleNetLink* SwitchingVP::SelectedNet() const { return NetOf(ObjVehileSelect.Get()); }
+VehicleNetLink* SwitchingVP::SelectedNet() const { return VehicleNetOf(ObjVehileSelect.Get()); }
 
 void SwitchingVP::EnterVehicle(engine::GameObject* vehicle, engine::Component* networkedVehicle,
                                const std::string& playerName) {
@@ -122,7 +122,7 @@ void SwitchingVP::GetInCar() {
     reset->onClick.RemoveAllListeners();
     engine::Ref<engine::GameObject> target = vehicle;
     reset->onClick.AddListener([target] {
-      if (VehicleNetLink* link = NetOf(target.Get())) link->ResetVehicle();
+      if (VehicleNetLink* link = VehicleNetOf(target.Get())) link->ResetVehicle();
     });
   }
   // 5-6.
