@@ -15,9 +15,14 @@
 #include "engine/vehicle/wheel.h"
 #include "engine/visual/camera.h"
 #include "engine/visual/shape_visual.h"
+#include "game/content/vehicle_effects.h"
 #include "game/net/sync_car.h"
+#include "game/net/sync_car_motion_link.h"
 #include "game/net/sync_vehicle_hp.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/visual/particle_effect.h"
 #include "game/vehicles/axis_car_controller.h"
+#include "game/vehicles/destroy_wheel.h"
 #include "game/vehicles/vehicle_info.h"
 
 namespace game {
@@ -103,6 +108,10 @@ GameObject* BuildCar(engine::World& w, const CarModel& m) {
     tyre->rotation = engine::Euler(0, 0, 90);  // the cylinder's axis along x
     auto* wheel = wo->AddComponent<engine::Wheel>();
     wheel->radius = kWheelRadius;
+    // The wheel's own collider stays off until a wreck tears the wheel off.
+    auto* rim = wo->AddComponent<engine::SphereCollider>();
+    rim->SetRadius(kWheelRadius);
+    wo->AddComponent<DestroyWheel>()->myCollider = rim;
   }
 
   // The descriptor's points: seat on the left, the wheel ahead of it, the camera anchor above.
@@ -133,7 +142,9 @@ GameObject* BuildCar(engine::World& w, const CarModel& m) {
   auto* dynamics = root->AddComponent<engine::CarDynamics>();
   dynamics->centerOfMass = Vec3(0, floor + 0.15f, 0);
   dynamics->maxBrakeForce = m.mass * 12;
-  root->AddComponent<engine::SoundController>();
+  auto* sounds = root->AddComponent<engine::SoundController>();
+  sounds->engineThrottle = engine::LoadAudioClip(w.resources(), kEngineSoundPath);
+  sounds->skid = engine::LoadAudioClip(w.resources(), kSkidSoundPath);
   root->AddComponent<engine::CarDamage>();
 
   auto* info = root->AddComponent<VehicleInfo>();
@@ -151,6 +162,8 @@ GameObject* BuildCar(engine::World& w, const CarModel& m) {
   car->myCol = box;
   // What the car can travel in a second at its top speed, with room for a fall.
   car->maxTravelSpeed = m.topSpeed / 3.6f * 1.5f;
+  car->SmokeBlack = AddSmokeBlack(w, root, Vec3(0, floor + bodyHeight, m.length / 2 - 0.6f));
+  root->AddComponent<SyncCarMotion>();
   root->AddComponent<SyncVehicleHP>();
   return root;
 }

@@ -30,6 +30,7 @@
 #include "game/net/sync_player_hp.h"
 #include "game/net/sync_vehicle_hp.h"
 #include "game/vehicles/axis_car_controller.h"
+#include "game/vehicles/skid_wheel.h"
 #include "game/vehicles/switching_vp.h"
 #include "game/vehicles/vehicle_info.h"
 
@@ -189,10 +190,14 @@ void SyncCar::SetUpNotDriven() {
     rb->SetDrag(10);
     rb->SetAngularDrag(10);
   }
-  // 6. The wheels turn only as the wheel visuals of other players' cars do.
+  // 6. The wheels turn, spin and mark the road from the measured motion instead.
   if (engine::GameObject* wheels = Wheels.Get()) {
     for (engine::Transform* w : wheels->transform().children()) {
       if (auto* wheel = w->gameObject()->GetComponent<engine::Wheel>()) wheel->SetEnabled(false);
+      if (isClient() && w->childCount() > 0) {
+        engine::GameObject* visual = w->GetChild(0)->gameObject();
+        if (!visual->GetComponent<SkidWheel>()) visual->AddComponent<SkidWheel>();
+      }
     }
   }
 }

@@ -30,7 +30,7 @@
 #include "engine/core/ref.h"
 #include "engine/math/math.h"
 #include "engine/net/net_behaviour.h"
-#include "game/vehicles/vehicle_net_link.h"
+#include "game/vehicles/vehicle_links.h"
 
 namespace engine {
 class Button;
@@ -38,6 +38,7 @@ class Camera;
 class Collider;
 class GameObject;
 class Image;
+class ParticleEffect;
 class RigidBody;
 class Text;
 }  // namespace engine
@@ -100,6 +101,7 @@ class SyncCar : public engine::net::NetworkBehaviour, public VehicleNetLink {
   float maxTravelSpeed = 60;
   // Sounds taken from the package's sound controller at set-up.
   engine::AudioClipRef engineThrottle, skid;
+  engine::Ref<engine::ParticleEffect> SmokeBlack;  // black smoke of a damaged car (template)
 
   // --- references ---
   engine::Ref<SyncVehicleHP> _SyncVehicleHP;

@@ -12,7 +12,7 @@
 #include "game/character/elements_control_phone.h"
 #include "game/character/player_controller.h"
 #include "game/vehicles/vehicle_info.h"
-#include "game/vehicles/vehicle_net_link.h"
+#include "game/vehicles/vehicle_links.h"
 
 namespace game {
 

@@ -3,6 +3,7 @@
 // which stands above them. The networked vehicle implements them; the parts here find them as a
 // component on the vehicle root that implements the interface.
 #include <cstdint>
+#include <string>
 
 namespace game {
 
@@ -21,6 +22,20 @@ class VehicleMotionLink {
   virtual int32_t DirMoveCar() const = 0;
   // The car's health as this device last received it; a car without health reads 1.
   virtual int32_t VehicleHP() const = 0;
+};
+
+// What the vehicle switch asks of a vehicle's networked component.
+class VehicleNetLink {
+ public:
+  virtual ~VehicleNetLink() = default;
+  // Entering: CmdGetInCar with the player's own entity name (the server seats that player on
+  // every other peer). Leaving: CmdGetOffCar.
+  virtual void CallCmdGetInCar(const std::string& playerName) = 0;
+  virtual void CallCmdGetOffCar() = 0;
+  // The HUD's reset button: lift by 1 m, keep only the yaw, hide the button for 5 s.
+  virtual void ResetVehicle() = 0;
+  // The vehicle is wrecked (it can no longer be entered).
+  virtual bool IsVehicleDestroyed() const = 0;
 };
 
 }  // namespace game
