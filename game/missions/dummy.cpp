@@ -28,7 +28,9 @@ bool Dummy::OnMessage(std::string_view name, const engine::MessageArg& arg) {
 void Dummy::Update() {
   if (DummyHP == DummyHPTemp_) return;
   if (DummyHPStart_ == 0 && DummyHP != 0) DummyHPStart_ = DummyHP;
-  if (DummyHP <= 0) {
+  if (DummyHP <= 0 && reported_) {
+    DummyHP = 0;  // hits on a falling target change nothing and report nothing again
+  } else if (DummyHP <= 0) {
     DummyHP = 0;
     if (engine::Image* fill = DummyHPFill.Get()) {
       engine::Transform* parent = fill->transform().parent();

@@ -4,7 +4,8 @@
 // Each frame in which the health differs from the one last shown: the bar's fill shows
 // DummyHP / DummyHPStart; at 0 or below the health is pinned to 0, the bar hides, the hinge
 // holding Body is removed and gravity switched on so the target drops, the mission controller
-// hears RegisterDestTarget once, and the target is removed 5 s later.
+// hears RegisterDestTarget, and the target is removed 5 s later. A falling target reports no
+// more, however much more damage it takes.
 #include <cstdint>
 
 #include "engine/core/component.h"
