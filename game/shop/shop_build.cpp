@@ -53,7 +53,7 @@ engine::Text* Label(engine::World& w, const char* name, GameObject* parent, std:
 // A scroll list with its bar: the viewport at `pos`, the content stacked with padding so that every
 // cell can be scrolled to the middle of the viewport.
 ShopList List(engine::World& w, const char* scrollName, const char* contentName, const char* barName, GameObject* parent,
-              Vec2 pos, Vec2 view, float cell, float spacing) {
+              Vec2 pos, Vec2 view, float cell, float spacing, bool fitContent) {
   engine::ScrollRect* s = ui::CreateScrollRect(w, scrollName, parent);
   Place(s->gameObject(), kLeft, view, pos);
   s->gameObject()->GetComponent<engine::Image>()->color = engine::Color(0, 0, 0, 0.25f);
@@ -65,6 +65,7 @@ ShopList List(engine::World& w, const char* scrollName, const char* contentName,
   layout->paddingTop = layout->paddingBottom = (view.y - cell) / 2;
   layout->paddingLeft = layout->paddingRight = 10;
   layout->stretchChildren = true;
+  layout->fitContent = fitContent;  // the item list's height is set by the shop when it reads a category
 
   GameObject* barObj = ui::CreateImage(w, barName, parent)->gameObject();
   Place(barObj, kLeft, Vec2(8, view.y), pos + Vec2(view.x + 4, 0));
@@ -114,8 +115,8 @@ void BuildStand(engine::World& w, Shop& shop) {
 
   // The camera looks along +z; the stand shows right of the middle, clear of the lists.
   GameObject* camObj = w.CreateObject("CameraShop", stage);
-  camObj->transform().SetLocalPosition(Vec3(-1.5f, 0.6f, -4.6f));
-  camObj->transform().SetLocalEulerAngles(Vec3(8, 0, 0));
+  camObj->transform().SetLocalPosition(Vec3(-1.9f, 1.6f, -6.5f));
+  camObj->transform().SetLocalEulerAngles(Vec3(13, 0, 0));
   auto* cam = camObj->AddComponent<engine::Camera>();
   cam->fieldOfView = 40;
   cam->farClipPlane = 60;
@@ -147,7 +148,7 @@ Shop* BuildShop(engine::World& w, UI_element& hud) {
   ui::Rect(column)->sizeDelta = Vec2(640, 0);
 
   shop->TypeObject = List(w, "ScrollTypeObject", "ContentTypeObject", "ScrollbarTypeObject", panel, Vec2(20, 0),
-                          Vec2(200, kCategoryView), kCategoryCell, kCategorySpacing);
+                          Vec2(200, kCategoryView), kCategoryCell, kCategorySpacing, true);
   engine::Ref<Shop> self(shop);
   for (int c = 0; c < kShopCategories; ++c) {
     engine::Button* b = ui::CreateButton(w, ShopCategoryButtonName(c), shop->TypeObject.content->gameObject(),
@@ -159,13 +160,13 @@ Shop* BuildShop(engine::World& w, UI_element& hud) {
     });
   }
   shop->SelectObject = List(w, "ScrollObject", "ContentSelectObject", "ScrollbarObject", panel, Vec2(250, 0),
-                            Vec2(340, kItemView), kItemCell, kItemSpacing);
+                            Vec2(340, kItemView), kItemCell, kItemSpacing, false);
 
   // Figures, price, stock and the action button on the right.
   GameObject* figures = ui::CreatePanel(w, "PanelParameters", panel);
-  Place(figures, kBottomRight, Vec2(420, 170), Vec2(-20, -190));
+  Place(figures, kBottomRight, Vec2(420, 160), Vec2(-20, -105));
   figures->AddComponent<engine::Image>()->color = engine::Color(0, 0, 0, 0.55f);
-  shop->ParametrsIcon = Img(w, "ParametrsIcon", figures, kTopLeft, Vec2(48, 150), Vec2(10, 10), engine::kColorWhite);
+  shop->ParametrsIcon = Img(w, "ParametrsIcon", figures, kTopLeft, Vec2(48, 150), Vec2(10, 5), engine::kColorWhite);
   shop->IconParametrsWeapon = engine::Sprite{"Icons/Shop/IconParametrsWeapon", {48, 150}};
   shop->IconParametrsVehicle = engine::Sprite{"Icons/Shop/IconParametrsVehicle", {48, 150}};
   const char* textNames[] = {"TemtParametersFirst", "TextParametersSecond", "TextParametersThird"};
@@ -175,7 +176,7 @@ Shop* BuildShop(engine::World& w, UI_element& hud) {
   engine::Ref<engine::Image>* barRefs[] = {&shop->ImageParametersFirst, &shop->ImageParametersSecond,
                                            &shop->ImageParametersThird};
   for (int i = 0; i < 3; ++i) {
-    const float y = 18 + 50.0f * static_cast<float>(i);
+    const float y = 14 + 48.0f * static_cast<float>(i);
     *textRefs[i] = Label(w, textNames[i], figures, "", 20, kTopLeft, Vec2(110, 30), Vec2(70, y));
     Img(w, "BarBack", figures, kTopLeft, Vec2(220, 16), Vec2(185, y + 7), engine::Color(1, 1, 1, 0.15f))
         ->raycastTarget = false;
@@ -188,19 +189,21 @@ Shop* BuildShop(engine::World& w, UI_element& hud) {
   }
   shop->PanelParameters = figures;
 
-  shop->TextPrice = Label(w, "TextPrice", panel, "", 30, kBottomRight, Vec2(200, 40), Vec2(-240, -110),
+  shop->TextPrice = Label(w, "TextPrice", panel, "", 30, kBottomRight, Vec2(200, 36), Vec2(-240, -56),
                           engine::Text::Align::MiddleRight);
   shop->TextPrice->color = engine::kColorYellow;
-  shop->TextAmmunition = Label(w, "TextAmmunition", panel, "", 22, kBottomRight, Vec2(200, 30), Vec2(-240, -70),
+  shop->TextAmmunition = Label(w, "TextAmmunition", panel, "", 22, kBottomRight, Vec2(200, 28), Vec2(-240, -22),
                                engine::Text::Align::MiddleRight);
-  engine::Button* use = ui::Btn(w, "ButtonUse", panel, "", kBottomRight, Vec2(200, 70), Vec2(-20, -60));
+  engine::Button* use = ui::Btn(w, "ButtonUse", panel, "", kBottomRight, Vec2(200, 70), Vec2(-20, -20));
   use->gameObject()->GetComponent<engine::Image>()->color = engine::Color(0.3f, 0.75f, 0.35f, 1);
   shop->ButtonUse = use;
 
-  // The close button stays on top of everything the shop added.
+  // The close button stays on top of everything the shop added, left of the HUD's money text
+  // (whose animation tells of a refused purchase).
   if (engine::Transform* close = panel->transform().Find("ButtonCloseShop")) {
     close->SetParent(nullptr, false);
     close->SetParent(&panel->transform(), false);
+    Place(close->gameObject(), ui::kTopRight, Vec2(120, 50), Vec2(-260, 12));
   }
   BuildStand(w, *shop);
   return shop;
