@@ -93,7 +93,8 @@ int main(int argc, char** argv) {
   fs::path dir = fs::temp_directory_path() / ("server-load-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const int port = FreeUdpPort();
-  std::ofstream(dir / "config.json") << R"({"server": {"bindAddress": "127.0.0.1"}})";
+  // Every bot connects from 127.0.0.1: lift the per-address limit for this run.
+  std::ofstream(dir / "config.json") << R"({"server": {"bindAddress": "127.0.0.1", "maxConnectionsPerAddress": 0}})";
   const double end = warmup + seconds;
 
   json serverScript = {{"steps",

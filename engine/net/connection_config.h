@@ -28,6 +28,17 @@ struct ConnectionConfig {
   uint32_t connectAttempts = 10;
   uint32_t packetSize = 1400;
   int maxConnections = 16;
+  // The largest packet this end accepts or sends, and the most received data one peer may have
+  // waiting to be handed over. ENet's defaults (32 MB each) let one peer make a server hold
+  // hundreds of megabytes; the game's largest message is a few kilobytes.
+  uint32_t maxPacketBytes = 64 * 1024;
+  uint32_t maxWaitingBytes = 256 * 1024;
+  // 0: no limit. Otherwise a server refuses a connection from an address that already holds
+  // this many, so that one machine cannot take every slot.
+  int maxConnectionsPerAddress = 0;
+  // 0: none. Otherwise a server closes a connection that has not finished the upper layer's
+  // handshake (NetServer::MarkEstablished) this long after it was accepted.
+  uint32_t handshakeTimeoutMs = 0;
   // false: every message goes out as its own ENet packet (measurements, one-message peers).
   bool batchMessages = true;
 };

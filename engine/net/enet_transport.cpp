@@ -90,6 +90,8 @@ struct EnetTransport::Impl {
     for (QosType q : c.channels) flags.push_back(PacketFlags(q));
     if (flags.empty()) flags.push_back(ENET_PACKET_FLAG_RELIABLE);
     host->mtu = ClampMtu(c.packetSize);
+    host->maximumPacketSize = std::max<size_t>(c.maxPacketBytes, host->mtu);
+    host->maximumWaitingData = std::max<size_t>(c.maxWaitingBytes, host->maximumPacketSize);
     budget = host->mtu - kEnetOverhead;
     batch.assign(host->peerCount * Channels(), {});
     dirty.clear();

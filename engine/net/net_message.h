@@ -28,6 +28,8 @@ enum class DisconnectReason : uint32_t {
   BadProtocol = 2,  // refused: wrong connect data or channel count
   Timeout = 3,      // no answer within the timeouts
   Shutdown = 4,     // the server shut down
+  TooManyFromAddress = 5,  // refused: the peer's address holds the server's per-address limit
+  NoHandshake = 6,  // closed: the connection did not finish its handshake in time
 };
 
 const char* DescribeReason(DisconnectReason r);

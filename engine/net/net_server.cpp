@@ -24,11 +24,15 @@ const char* DescribeReason(DisconnectReason r) {
     case DisconnectReason::BadProtocol: return "protocol mismatch";
     case DisconnectReason::Timeout: return "timed out";
     case DisconnectReason::Shutdown: return "server shut down";
+    case DisconnectReason::TooManyFromAddress: return "too many connections from this address";
+    case DisconnectReason::NoHandshake: return "no handshake in time";
   }
   return "unknown";
 }
 
-NetServer::NetServer() : transport_(std::make_unique<detail::EnetTransport>()) {}
+NetServer::NetServer() : transport_(std::make_unique<detail::EnetTransport>()), clock_(SteadyMsClock()) {}
+
+void NetServer::SetClock(MsClock clock) { clock_ = clock ? std::move(clock) : SteadyMsClock(); }
 
 NetServer::~NetServer() { Shutdown(); }
 
@@ -43,7 +47,7 @@ bool NetServer::Listen(uint16_t port, const ConnectionConfig& config, const std:
   active_ = true;
   nextId_ = 1;
   peerToId_.assign(static_cast<size_t>(limit + kSpareSlots), -1);
-  warned_.clear();
+  drops_.Clear();
   return true;
 }
 
@@ -53,7 +57,7 @@ bool NetServer::StartLocal(const ConnectionConfig& config) {
   active_ = true;
   nextId_ = 1;
   peerToId_.clear();
-  warned_.clear();
+  drops_.Clear();
   return true;
 }
 
@@ -73,7 +77,7 @@ bool NetServer::AttachLocal(const std::shared_ptr<detail::LocalLink>& link) {
   }
   local_ = link;
   link->serverAttached = true;
-  conns_[kLocalConnectionId] = Connection{-1, true};
+  conns_[kLocalConnectionId] = Connection{-1, true, true, 0};
   AppendMessage(link->toServer, msg::Connected, {});
   AppendMessage(link->toClient, msg::Connected, {});
   return true;
@@ -89,7 +93,10 @@ void NetServer::Update() {
   h.received = [this](uint32_t peer, int channel, std::span<const uint8_t> packet) {
     OnTransportReceive(peer, channel, packet);
   };
-  if (!transport_->Service(h)) {
+  bool ok = transport_->Service(h);
+  drops_.Flush();
+  CloseSilentConnections();
+  if (!ok) {
     log::Error("Server socket failed on port " + std::to_string(Port()));
     Deliver(msg::Error, -1, {}, 0);
   }
@@ -109,13 +116,43 @@ void NetServer::OnTransportConnect(uint32_t peer, uint32_t data) {
     transport_->Disconnect(peer, static_cast<uint32_t>(DisconnectReason::ServerFull));
     return;
   }
+  if (config_.maxConnectionsPerAddress > 0) {
+    std::string address = transport_->Address(peer);
+    int same = 0;
+    for (const auto& [cid, c] : conns_) {
+      if (!c.local && transport_->Address(static_cast<uint32_t>(c.peer)) == address) ++same;
+    }
+    if (same >= config_.maxConnectionsPerAddress) {
+      log::Info("Connection from " + who + " refused: " + std::to_string(same) + " connections from " + address +
+                " already");
+      transport_->Disconnect(peer, static_cast<uint32_t>(DisconnectReason::TooManyFromAddress));
+      return;
+    }
+  }
   int id = nextId_++;
   peerToId_[peer] = id;
-  conns_[id] = Connection{static_cast<int>(peer), false};
+  conns_[id] = Connection{static_cast<int>(peer), false, config_.handshakeTimeoutMs == 0, clock_()};
   NetWriter w;
   w.WritePackedUInt32(static_cast<uint32_t>(id));
   transport_->Queue(peer, 0, msg::Accept, w.Data());
   Deliver(msg::Connected, id, {}, 0);
+}
+
+void NetServer::MarkEstablished(int connectionId) {
+  auto it = conns_.find(connectionId);
+  if (it != conns_.end()) it->second.established = true;
+}
+
+void NetServer::CloseSilentConnections() {
+  if (config_.handshakeTimeoutMs == 0) return;
+  double now = clock_();
+  for (auto& [id, c] : conns_) {
+    if (c.established || c.local || c.closing || now - c.acceptedMs < config_.handshakeTimeoutMs) continue;
+    c.closing = true;
+    log::Info("Connection " + std::to_string(id) + " from " + transport_->Address(static_cast<uint32_t>(c.peer)) +
+              " closed: no handshake within " + std::to_string(config_.handshakeTimeoutMs) + " ms");
+    transport_->Disconnect(static_cast<uint32_t>(c.peer), static_cast<uint32_t>(DisconnectReason::NoHandshake));
+  }
 }
 
 void NetServer::OnTransportDisconnect(uint32_t peer) {
@@ -124,6 +161,7 @@ void NetServer::OnTransportDisconnect(uint32_t peer) {
   peerToId_[peer] = -1;
   if (id < 0) return;  // a refused peer: it was never a connection here
   conns_.erase(id);
+  drops_.Forget(id);
   Deliver(msg::Disconnected, id, {}, 0);
 }
 
@@ -147,16 +185,17 @@ void NetServer::Dispatch(int connectionId, int channel, std::span<const uint8_t>
   std::vector<MessageView> views;
   views.swap(scratch_);
   if (!SplitMessages(packet, views)) {
-    WarnOnce(connectionId, 0xFFFF, "malformed packet of " + std::to_string(packet.size()) + " bytes dropped");
+    drops_.Drop(connectionId, DropLog::kOtherTypes, "malformed packet dropped, counted as type");
   }
   for (const MessageView& m : views) {
     if (!active_ || !conns_.count(connectionId)) break;
     if (fromWire && (IsLocalEvent(m.type) || m.type == msg::Accept)) {
-      WarnOnce(connectionId, m.type, "message type " + std::to_string(m.type) + " is not accepted from peers");
+      drops_.Drop(connectionId, m.type, "not accepted from peers: message type");
       continue;
     }
     if (!fromWire && m.type == msg::Disconnected) {
       conns_.erase(connectionId);
+      drops_.Forget(connectionId);
       local_.reset();
     }
     Deliver(m.type, connectionId, m.body, channel);
@@ -168,18 +207,12 @@ void NetServer::Dispatch(int connectionId, int channel, std::span<const uint8_t>
 void NetServer::Deliver(uint16_t type, int connectionId, std::span<const uint8_t> body, int channel) {
   auto it = handlers_.find(type);
   if (it == handlers_.end()) {
-    if (!IsLocalEvent(type)) WarnOnce(connectionId, type, "no handler for message type " + std::to_string(type));
+    if (!IsLocalEvent(type)) drops_.Drop(connectionId, type, "no handler for message type");
     return;
   }
   MessageHandler handler = it->second;  // a handler may replace itself
   NetMessage m{type, connectionId, NetReader(body), channel};
   handler(m);
-}
-
-void NetServer::WarnOnce(int connectionId, uint16_t type, const std::string& what) {
-  uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(connectionId)) << 16) | type;
-  if (!warned_.insert(key).second) return;
-  log::Warning("Connection " + std::to_string(connectionId) + ": " + what);
 }
 
 bool NetServer::SendBytes(int connectionId, uint16_t type, std::span<const uint8_t> body, int channel) {
@@ -251,6 +284,7 @@ void NetServer::Shutdown() {
   transport_->Close(static_cast<uint32_t>(DisconnectReason::Shutdown));
   conns_.clear();
   peerToId_.clear();
+  drops_.Clear();
   active_ = false;
 }
 

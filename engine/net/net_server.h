@@ -15,18 +15,24 @@
 // - A connection beyond maxConnections (the in-process client counts) is refused: the peer is
 //   told "server full" and this server delivers no event for it.
 // - Messages of a malformed packet are dropped whole; a message of a type with no handler is
-//   dropped. Both are logged once per connection and type, so a noisy peer cannot flood the log.
+//   dropped. Both go through a DropLog: the first of a type is logged, then one summary line a
+//   second per connection, and a closed connection's counts are forgotten.
 // - Send() queues; messages to one connection and channel are batched into packets at Update().
 //   Types 32-34 cannot be sent (they are local events only).
+// - With config.maxConnectionsPerAddress > 0, a connection from an address that already holds
+//   that many is refused (disconnect data 5) and delivers no event.
+// - With config.handshakeTimeoutMs > 0, a remote connection that the upper layer has not marked
+//   established (MarkEstablished) within that time is closed (disconnect data 6); its event 33
+//   follows as for any close.
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/net/connection_config.h"
+#include "engine/net/drop_log.h"
 #include "engine/net/link_conditions.h"
 #include "engine/net/message.h"
 #include "engine/net/net_message.h"
@@ -70,6 +76,10 @@ class NetServer {
   float RoundTripMs(int connectionId) const;
   bool HasConnection(int connectionId) const { return conns_.count(connectionId) != 0; }
   void Disconnect(int connectionId);
+  // The connection finished the upper layer's handshake: it is no longer closed after
+  // config.handshakeTimeoutMs (see the contract above).
+  void MarkEstablished(int connectionId);
+  void SetClock(MsClock clock);  // for the handshake deadline; the steady clock by default
   int ConnectionCount() const { return static_cast<int>(conns_.size()); }
   std::vector<int> Connections() const;  // ascending
   void Shutdown();
@@ -81,6 +91,8 @@ class NetServer {
   void InjectPacket(int connectionId, std::span<const uint8_t> packet, int channel = 0);
   // Bytes ENet has put on the wire (headers included) since Listen.
   uint64_t WireBytesSent() const;
+  // What this server keeps about dropped messages (bounded; cleared per closed connection).
+  const DropLog& Drops() const { return drops_; }
 
   // Used by NetClient::ConnectLocal.
   bool AttachLocal(const std::shared_ptr<detail::LocalLink>& link);
@@ -89,7 +101,11 @@ class NetServer {
   struct Connection {
     int peer = -1;  // transport slot; -1 for the local client
     bool local = false;
+    bool established = false;  // MarkEstablished was called (or no handshake is asked for)
+    double acceptedMs = 0;
+    bool closing = false;
   };
+  void CloseSilentConnections();
 
   void OnTransportConnect(uint32_t peer, uint32_t data);
   void OnTransportDisconnect(uint32_t peer);
@@ -97,7 +113,6 @@ class NetServer {
   void DispatchLocal();
   void Dispatch(int connectionId, int channel, std::span<const uint8_t> packet, bool fromWire);
   void Deliver(uint16_t type, int connectionId, std::span<const uint8_t> body, int channel);
-  void WarnOnce(int connectionId, uint16_t type, const std::string& what);
   void CloseLocal(DisconnectReason reason);
 
   ConnectionConfig config_;
@@ -108,8 +123,9 @@ class NetServer {
   std::unordered_map<int, Connection> conns_;
   std::vector<int> peerToId_;  // by transport slot: connection id, or -1
   std::unordered_map<uint16_t, MessageHandler> handlers_;
-  std::unordered_set<uint64_t> warned_;
+  DropLog drops_;
   std::vector<MessageView> scratch_;
+  MsClock clock_;
 };
 
 }  // namespace engine::net

@@ -466,6 +466,7 @@ void NetSystem::ServerOnAddPlayer(NetMessage& m) {
     log::Warning("AddPlayer: connection " + std::to_string(m.connectionId) + " already has a player");
     return;
   }
+  server_.MarkEstablished(m.connectionId);  // the handshake is complete: ready, then add player
   if (manager_) {
     manager_->OnServerAddPlayer(m.connectionId);
   } else {

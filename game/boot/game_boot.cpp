@@ -126,6 +126,7 @@ bool Game::InstallNetworkMenager(engine::World& world, engine::App& app, const G
   m->automaticPort = options.port > 0 ? options.port : settings_.GetInt("server.port", 23);
   m->automaticLimit = options.maxPlayers > 0 ? options.maxPlayers : settings_.GetInt("server.maxPlayers", 50);
   m->serverBindAddress = settings_.GetString("server.bindAddress", "0.0.0.0");
+  m->maxConnectionsPerAddress = settings_.GetInt("server.maxConnectionsPerAddress", 4);
   auto* launch = obj->AddComponent<Launch>();
   launch->app = &app;
   if (!options.offlineName.empty()) {

@@ -43,6 +43,9 @@ engine::net::ConnectionConfig NetworkMenager::MakeNewConnectionConfig() {
   engine::net::ConnectionConfig c;
   c.channels = {engine::net::QosType::ReliableSequenced, engine::net::QosType::Unreliable,
                 engine::net::QosType::Reliable};
+  // A connection that has not asked for its player (ready, then add player) by then is closed,
+  // so silent connections cannot hold the server's slots.
+  c.handshakeTimeoutMs = 5000;
   return c;
 }
 
@@ -178,7 +181,9 @@ void NetworkMenager::ServerStart() {
   if (buttonStartServer) buttonStartServer->gameObject()->SetActive(false);
   if (TextServerOnline) TextServerOnline->SetActive(true);
   hostPort = port;
-  if (!StartServer(MakeNewConnectionConfig(), transportLimit)) startFailed = true;
+  engine::net::ConnectionConfig config = MakeNewConnectionConfig();
+  config.maxConnectionsPerAddress = maxConnectionsPerAddress;
+  if (!StartServer(config, transportLimit)) startFailed = true;
 }
 
 bool NetworkMenager::StartAutomaticServer() {
@@ -187,7 +192,9 @@ bool NetworkMenager::StartAutomaticServer() {
   networkPort = automaticPort;
   maxConnections = automaticLimit;
   StartupHostPlay = 0;
-  if (!StartServer(MakeNewConnectionConfig(), automaticLimit)) {
+  engine::net::ConnectionConfig config = MakeNewConnectionConfig();
+  config.maxConnectionsPerAddress = maxConnectionsPerAddress;
+  if (!StartServer(config, automaticLimit)) {
     engine::log::Error("dedicated server: cannot listen on port " + std::to_string(automaticPort) +
                        " (ports below 1024 need privileges: pass --port with a higher one)");
     startFailed = true;

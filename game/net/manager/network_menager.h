@@ -50,6 +50,8 @@ class NetworkMenager : public engine::net::NetworkManager, public ServerListTarg
   // --- state ---
   bool hostStart = false;
   int32_t curentPlayer = 0;
+  // Connections one address may hold on a server started here (0: no limit); a setting.
+  int maxConnectionsPerAddress = 0;
   int32_t hostPort = 0;
   int32_t StartupHostPlay = 0;
   std::string AddresServer;

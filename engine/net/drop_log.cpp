@@ -1,0 +1,58 @@
+#include "engine/net/drop_log.h"
+
+#include "engine/core/log.h"
+
+namespace engine::net {
+
+DropLog::DropLog(MsClock clock) : clock_(clock ? std::move(clock) : SteadyMsClock()) {}
+
+void DropLog::Drop(int connectionId, uint16_t type, const char* reason) {
+  PerConnection& c = conns_[connectionId];
+  for (TypeCount& t : c.types) {
+    if (t.type == type) {
+      ++t.pending;
+      return;
+    }
+  }
+  if (c.types.size() >= kTypesPerConnection - 1 && type != kOtherTypes) {
+    Drop(connectionId, kOtherTypes, "messages of too many types dropped, counted together as type");
+    return;
+  }
+  c.types.push_back(TypeCount{type, 0});
+  log::Warning("Connection " + std::to_string(connectionId) + ": " + reason + " " + std::to_string(type));
+}
+
+void DropLog::Summarise(int connectionId, PerConnection& c, double now) {
+  bool any = false;
+  for (TypeCount& t : c.types) {
+    if (t.pending == 0) continue;
+    log::Warning("dropped " + std::to_string(t.pending) + " malformed messages of type " + std::to_string(t.type) +
+                 " from connection " + std::to_string(connectionId));
+    t.pending = 0;
+    any = true;
+  }
+  if (any) c.lastSummaryMs = now;
+}
+
+void DropLog::Flush() {
+  if (conns_.empty()) return;
+  double now = clock_();
+  for (auto& [id, c] : conns_) {
+    if (now - c.lastSummaryMs >= kSummaryIntervalMs) Summarise(id, c, now);
+  }
+}
+
+void DropLog::Forget(int connectionId) {
+  auto it = conns_.find(connectionId);
+  if (it == conns_.end()) return;
+  Summarise(connectionId, it->second, clock_());  // the last counts are not lost with the peer
+  conns_.erase(it);
+}
+
+size_t DropLog::Entries() const {
+  size_t n = 0;
+  for (const auto& [id, c] : conns_) n += c.types.size();
+  return n;
+}
+
+}  // namespace engine::net
