@@ -273,9 +273,9 @@ GameObject* MoneyBoxes(engine::World& w, const missions_layout::Layout& l) {
   return root;
 }
 
+// A mission line across the top of the HUD, under the pause button; captions take two lines.
 engine::Text* MissionLine(engine::World& w, const char* name, GameObject* canvas, float size, float y) {
-  engine::Text* t = ui::CreateText(w, name, canvas, "", size);
-  ui::Rect(t->gameObject())->Place(Vec2(0.5f, 0), Vec2(640, size * 2.4f), Vec2(0, y), Vec2(0.5f, 0));
+  engine::Text* t = ui::Label(w, name, canvas, "", size, ui::kTop, Vec2(640, size * 2.4f), Vec2(0, y));
   t->alignment = engine::Text::Align::UpperCenter;
   return t;
 }
@@ -314,8 +314,8 @@ TasksPlayer* BuildMissions(engine::World& world, GameObject* rig) {
   tasks->parcelFallbackPoint = city::TheCity().spawnPoints.front();
   if (!rig->GetComponent<engine::AudioSource>()) rig->AddComponent<engine::AudioSource>();
   if (engine::Transform* canvas = rig->transform().Find("CanvasHUD")) {
-    tasks->TextTimeTask = MissionLine(world, "TextTimeTask", canvas->gameObject(), 30, 14);
-    tasks->TextInfoTask = MissionLine(world, "TextInfoTask", canvas->gameObject(), 22, 56);
+    tasks->TextTimeTask = MissionLine(world, "TextTimeTask", canvas->gameObject(), 26, 84);
+    tasks->TextInfoTask = MissionLine(world, "TextInfoTask", canvas->gameObject(), 22, 118);
   }
   tasks->Pointer = BuildPointer(world, rig);
 
