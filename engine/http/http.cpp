@@ -7,6 +7,7 @@
 #include <set>
 
 #include "engine/core/log.h"
+#include "engine/core/service.h"
 #include "engine/core/world.h"
 #include "engine/http/picture_decode.h"
 
@@ -125,10 +126,7 @@ HttpSystem::~HttpSystem() {
   curl_multi_cleanup(impl_->multi);
 }
 
-HttpSystem& HttpSystem::Of(World& world) {
-  if (auto* s = world.GetSystem<HttpSystem>()) return *s;
-  return *world.AddSystem(std::make_unique<HttpSystem>());
-}
+HttpSystem& HttpSystem::Of(World& world) { return ServiceOf<HttpSystem>(world); }
 
 HttpSystem& HttpSystem::Install(World& world, Options options) {
   if (auto* s = world.GetSystem<HttpSystem>()) {

@@ -5,15 +5,13 @@
 #include <cstdlib>
 
 #include "engine/core/log.h"
+#include "engine/core/service.h"
 #include "engine/core/world.h"
 #include "engine/settings/settings.h"
 
 namespace engine {
 
-Platform& Platform::Of(World& world) {
-  if (auto* p = world.GetSystem<Platform>()) return *p;
-  return *world.AddSystem(std::make_unique<Platform>());
-}
+Platform& Platform::Of(World& world) { return ServiceOf<Platform>(world); }
 
 Platform& Platform::Install(World& world, const Settings& settings) {
   Platform& p = Of(world);
