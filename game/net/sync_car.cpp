@@ -235,7 +235,25 @@ void SyncCar::CmdGetOffCar() {
 
 void SyncCar::RpcGetInCar(std::string playerName) { GetInCar(playerName); }
 
-void SyncCar::RpcGetOffCar() { GetOffCar(); }
+void SyncCar::RpcGetOffCar() {
+  // The server unseated the local driver (the car was taken away): the switch lets go too.
+  if (hasAuthority()) ReleaseLocalDriver();
+  GetOffCar();
+}
+
+void SyncCar::ReleaseLocalDriver() {
+  SwitchingVP* sw = SwitchingVP_scr.Get();
+  if (!sw) {
+    if (CameraBehaviour* rig = FindCameraRig(world())) sw = rig->gameObject()->GetComponent<SwitchingVP>();
+  }
+  if (sw && sw->VehicleUse() && sw->ObjVehileSelect.Get() == gameObject()) sw->GetOffCar();
+}
+
+void SyncCar::OnNetworkDestroy() {
+  // Nobody goes down with the car: the local driver and a seated remote driver are let go first.
+  ReleaseLocalDriver();
+  GetOffCar();
+}
 
 void SyncCar::GetInCar(const std::string& playerName) {
   SyncPlayerHP* hp = GameManager::Of(world()).GetPlayerHP(playerName);

@@ -17,6 +17,9 @@
 //   player (another name, or one that is not registered, is dropped with one log line); NaN or
 //   infinite positions, speeds and rotations are dropped with one log line; a position further
 //   than the vehicle can travel since the last one is logged and clamped to that distance.
+// - The driven instance sends a position after 0.3 m of change and a rotation after 1 degree;
+//   once neither changes any more it sends where the car rests three more times, 0.4 s apart (the
+//   unreliable channel may lose any one message).
 // - Roles are fixed at set-up, 0.5 s after start (CheckAuthority): driven (AuthorityObj) or not.
 //   Not driven: the body collider goes on "RemoteVehicle", the package's components are destroyed,
 //   the body stops falling (kinematic on the server), and a driver already seated is seated here
@@ -167,11 +170,14 @@ class SyncCar : public engine::net::NetworkBehaviour, public VehicleNetLink {
   void Start() override;
   void Update() override;
   void OnDisable() override;
+  void OnNetworkDestroy() override;
 
  private:
   engine::Routine CheckAuthority();
   void SetUpDriven();
   void SetUpNotDriven();
+  // The local player's vehicle switch lets go of this car when it holds it.
+  void ReleaseLocalDriver();
   void RegisterEntity();
   // The server's check of a received position: true to take it (possibly clamped into *pos).
   bool AcceptPosition(engine::Vec3* pos);
@@ -181,6 +187,11 @@ class SyncCar : public engine::net::NetworkBehaviour, public VehicleNetLink {
   engine::Vec3 acceptedPos_{0};
   double acceptedAt_ = 0;
   double nextClampLog_ = 0;
+  // Resends of the resting place after the last threshold send (driven instance).
+  static constexpr int kSettleResends = 3;
+  static constexpr double kSettleInterval = 0.4;
+  int settleResends_ = 0;
+  double nextSettleResend_ = 0;
 };
 
 }  // namespace game

@@ -95,13 +95,30 @@ void SyncCar::TransmitTransform() {
   engine::net::NetSystem* n = net();
   if (!n || !n->ClientActive() || VehicleDestroyed) return;
   const engine::Transform& t = transform();
+  const double now = world().time().time;
+  bool sent = false;
   if (engine::Distance(t.position(), lastPos) > thresholdPos) {
     lastPos = t.position();
     CallCommand(ids::CmdProvidePositionToServer, lastPos, speed);
+    sent = true;
   }
   if (CheckThreshold(t.rotation(), lastRot, thresholdRot)) {
     lastRot = t.rotation();
     CallCommand(ids::CmdProvideRotationToServer, lastRot);
+    sent = true;
+  }
+  if (sent) {
+    settleResends_ = kSettleResends;
+    nextSettleResend_ = now + kSettleInterval;
+  } else if (settleResends_ > 0 && now >= nextSettleResend_) {
+    // Once the car has come to rest, where it rests goes out a few more times: the channel may
+    // lose any one message, and a standing car sends nothing that would replace it.
+    lastPos = t.position();
+    lastRot = t.rotation();
+    CallCommand(ids::CmdProvidePositionToServer, lastPos, speed);
+    CallCommand(ids::CmdProvideRotationToServer, lastRot);
+    --settleResends_;
+    nextSettleResend_ = now + kSettleInterval;
   }
 }
 

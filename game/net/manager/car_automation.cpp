@@ -67,7 +67,14 @@ bool SendRaw(SyncPlayer* me, SyncCar* car, const json& step) {
     engine::net::WriteValue(args, q);
   } else if (cmd == "getin") {
     id = sync_car_ids::CmdGetInCar;
-    engine::net::WriteValue(args, step.value("name", me->PlayerEntityName()));
+    std::string name = step.value("name", me->PlayerEntityName());
+    if (step.contains("target")) {
+      // Another player by its chosen name.
+      for (SyncPlayer* p : me->world().FindObjectsOfType<SyncPlayer>()) {
+        if (p->SyncPlayerName.value() == step.value("target", "")) name = p->PlayerEntityName();
+      }
+    }
+    engine::net::WriteValue(args, name);
   } else if (cmd == "getoff") {
     id = sync_car_ids::CmdGetOffCar;
   } else {

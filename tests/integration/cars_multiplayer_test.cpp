@@ -1,0 +1,194 @@
+// Cars between a real dedicated server and real headless clients on 127.0.0.1: the driver's
+// device drives, everyone else follows; seated drivers show on every peer, late joiners too; the
+// server seats only the sender's own player and keeps each connection to its allowance of cars.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "game_session.h"
+
+namespace itest {
+namespace {
+
+json Net(double at, const std::string& op, json extra = json::object()) {
+  extra["at"] = at;
+  extra["net"] = op;
+  return extra;
+}
+
+json At(double at, json step) {
+  step["at"] = at;
+  return step;
+}
+
+std::vector<json> Cars(const json& dump) {
+  std::vector<json> out;
+  if (dump.is_object() && dump["vehicles"].is_array()) {
+    for (const json& v : dump["vehicles"]) out.push_back(v);
+  }
+  return out;
+}
+
+json CarNamed(const json& dump, const std::string& entity) {
+  for (const json& v : Cars(dump)) {
+    if (v.value("entity", "") == entity) return v;
+  }
+  return nullptr;
+}
+
+std::string EntityOf(const json& dump, const std::string& name) {
+  json p = PlayerIn(dump, name);
+  return p.is_object() ? p.value("entity", "") : "";
+}
+
+bool WaitForDump(const GameSession& s, const std::string& name, double seconds) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (s.Dump(name).is_object()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// Red makes a car, walks to it, gets in, drives for 2 s and stops on the hand brake.
+std::vector<json> RedDrives(const GameSession& s, double stopDumpAt) {
+  return {Net(3, "teleport", {{"position", {88, 0.1, -140}}}),
+          Net(3.5, "car", {{"model", 2}}),
+          At(4.5, {{"joystick", "MoveJoystick"}, {"x", 1}, {"y", 0}}),
+          At(4.8, {{"joystick", "MoveJoystick"}, {"x", 0}, {"y", 0}}),
+          At(6, {{"press", "ButtonVehicleUse"}}),
+          s.DumpStep(6.5, "red-seated"),
+          At(6.6, {{"key", "W"}, {"down", true}}),
+          At(8.6, {{"key", "W"}, {"down", false}}),
+          At(8.6, {{"key", "Space"}, {"down", true}}),
+          s.DumpStep(stopDumpAt, "red-stopped")};
+}
+
+TEST(CarsMultiplayer, TheDriversCarShowsEverywhereWithItsDriverAndLateJoinersSeeHimSeated) {
+  GameSession s;
+  pid_t server = s.StartServer(16, {s.DumpStep(11.5, "server-stopped")});
+  pid_t red = s.StartClient("Red", RedDrives(s, 11.5), 14);
+  pid_t blue = s.StartClient("Blue", {s.DumpStep(11.5, "blue-stopped")}, 14);
+  // A player who joins once Red sits in his car.
+  ASSERT_TRUE(WaitForDump(s, "red-seated", 30)) << s.Log(red);
+  pid_t green = s.StartClient("Green", {s.DumpStep(4, "green-joined")}, 4.5);
+  ASSERT_TRUE(s.WaitAll(40));
+  for (pid_t p : {server, red, blue, green}) EXPECT_EQ(s.ExitCode(p), 0) << s.Log(p);
+
+  json seated = s.Dump("red-seated");
+  ASSERT_TRUE(seated["player"]["inVehicle"].get<bool>()) << seated["player"];
+  ASSERT_EQ(Cars(seated).size(), 1u) << seated["vehicles"];
+  const json redCarThen = Cars(seated)[0];
+  const std::string car = redCarThen["entity"];
+  const std::string redEntity = EntityOf(seated, "Red");
+  EXPECT_TRUE(redCarThen["driven"].get<bool>());
+  EXPECT_EQ(redCarThen["driver"], redEntity);
+
+  json redStopped = CarNamed(s.Dump("red-stopped"), car);
+  ASSERT_TRUE(redStopped.is_object());
+  EXPECT_GT(Distance(redStopped["position"], redCarThen["position"]), 5) << "Red drove";
+  EXPECT_LT(redStopped["speedVehicle"].get<double>(), 1) << "and stopped";
+
+  // Blue follows Red's car to within a metre, with Red in it.
+  json blueCar = CarNamed(s.Dump("blue-stopped"), car);
+  ASSERT_TRUE(blueCar.is_object()) << s.Dump("blue-stopped")["vehicles"];
+  EXPECT_FALSE(blueCar["driven"].get<bool>());
+  EXPECT_LT(Distance(blueCar["position"], redStopped["position"]), 1) << blueCar << redStopped;
+  EXPECT_EQ(blueCar["driver"], redEntity);
+  EXPECT_EQ(blueCar["seated"], redEntity);
+  EXPECT_TRUE(blueCar["seatedHere"].get<bool>());
+  EXPECT_EQ(blueCar["layer"], 12) << "other players' cars are on RemoteVehicle";
+  EXPECT_EQ(blueCar["ControlMode"], nullptr) << "no vehicle physics on a remote view";
+  json blueRed = PlayerIn(s.Dump("blue-stopped"), "Red");
+  EXPECT_LT(Distance(blueRed["position"], blueCar["position"]), 1.5) << "Red sits in the car on Blue's screen";
+
+  // The server's copy snaps to what Red sent.
+  json serverCar = CarNamed(s.Dump("server-stopped"), car);
+  ASSERT_TRUE(serverCar.is_object());
+  EXPECT_EQ(serverCar["mode"], "snap");
+  EXPECT_LT(Distance(serverCar["position"], redStopped["position"]), 1);
+  EXPECT_EQ(serverCar["driver"], redEntity);
+
+  // Green joined later and still sees Red seated.
+  json greenCar = CarNamed(s.Dump("green-joined"), car);
+  ASSERT_TRUE(greenCar.is_object()) << s.Dump("green-joined")["vehicles"];
+  EXPECT_EQ(greenCar["driver"], redEntity);
+  EXPECT_TRUE(greenCar["seatedHere"].get<bool>()) << greenCar;
+}
+
+TEST(CarsMultiplayer, ForgedSeatingAndACarFloodChangeNothingElse) {
+  GameSession s;
+  pid_t server = s.StartServer(14, {s.DumpStep(7, "server-forged"), s.DumpStep(10, "server-flood")});
+  pid_t red = s.StartClient("Red",
+                            {Net(3, "car", {{"model", 1}}), s.DumpStep(5, "red-car"),
+                             Net(5.5, "carcmd", {{"cmd", "getin"}, {"target", "Blue"}}),
+                             Net(5.6, "carcmd", {{"cmd", "getin"}, {"name", "Player 999"}}),
+                             Net(5.7, "carcmd", {{"cmd", "position"}, {"nan", true}}),
+                             Net(5.8, "carcmd", {{"cmd", "rotation"}, {"nan", true}}),
+                             Net(5.9, "car", {{"model", 99}}), s.DumpStep(7, "red-forged"),
+                             Net(7.5, "car", {{"model", 3}, {"count", 25}}), s.DumpStep(10, "red-flood")},
+                            11);
+  pid_t blue = s.StartClient("Blue",
+                             {s.DumpStep(5, "blue-before"),
+                              // A command for Red's car, which Blue does not drive.
+                              Net(5.5, "carcmd", {{"cmd", "getoff"}, {"entity", "Vehicle 3"}}),
+                              Net(5.6, "carcmd", {{"cmd", "position"}, {"entity", "Vehicle 3"}, {"position", {0, 50, 0}}}),
+                              s.DumpStep(7, "blue-forged")},
+                             11);
+  ASSERT_TRUE(s.WaitAll(30));
+  for (pid_t p : {server, red, blue}) EXPECT_EQ(s.ExitCode(p), 0) << s.Log(p);
+
+  json before = s.Dump("red-car");
+  ASSERT_EQ(Cars(before).size(), 1u) << before["vehicles"];
+  const std::string car = Cars(before)[0]["entity"];
+  json forged = CarNamed(s.Dump("server-forged"), car);
+  ASSERT_TRUE(forged.is_object()) << s.Dump("server-forged")["vehicles"];
+  EXPECT_EQ(forged["driver"], nullptr) << "nobody was seated by another's name";
+  EXPECT_LT(Distance(forged["position"], CarNamed(s.Dump("red-forged"), car)["position"]), 1)
+      << "the NaN and Blue's position were not taken";
+  EXPECT_EQ(Cars(s.Dump("server-forged")).size(), 1u) << "model 99 does not exist";
+  json blueSelf = s.Dump("blue-forged")["player"];
+  EXPECT_FALSE(blueSelf["inVehicle"].get<bool>());
+
+  const std::string log = s.Log(server);
+  EXPECT_NE(log.find("CmdGetInCar for \"" + EntityOf(before, "Blue") + "\""), std::string::npos) << log;
+  EXPECT_NE(log.find("CmdGetInCar for \"Player 999\""), std::string::npos) << log;
+  EXPECT_NE(log.find("not a number; dropped"), std::string::npos) << log;
+  EXPECT_NE(log.find("not a rotation; dropped"), std::string::npos) << log;
+  EXPECT_NE(log.find("no vehicle model 99"), std::string::npos) << log;
+
+  // After 25 requests in one frame Red still holds one car, the newest model.
+  json flood = s.Dump("server-flood");
+  ASSERT_EQ(Cars(flood).size(), 1u) << flood["vehicles"];
+  EXPECT_EQ(Cars(flood)[0]["template"], "PrefCar/Car_3");
+  EXPECT_EQ(Cars(s.Dump("red-flood")).size(), 1u);
+}
+
+}  // namespace
+}  // namespace itest
+
+namespace itest {
+namespace {
+
+TEST(CarsMultiplayer, ARemoteCarConvergesUnderLossAndDelayOnTheUnreliableChannel) {
+  GameSession s;
+  const json bad = {{"loss", 0.1}, {"delayMs", 100}, {"seed", 5}};
+  pid_t server = s.StartServer(15, {Net(0.5, "link", bad), s.DumpStep(12.5, "server-stopped")});
+  std::vector<json> red = RedDrives(s, 12.5);
+  red.insert(red.begin(), Net(0.5, "link", bad));
+  pid_t redPid = s.StartClient("Red", red, 13);
+  pid_t blue = s.StartClient("Blue", {Net(0.5, "link", bad), s.DumpStep(12.5, "blue-stopped")}, 13);
+  ASSERT_TRUE(s.WaitAll(40));
+  for (pid_t p : {server, redPid, blue}) EXPECT_EQ(s.ExitCode(p), 0) << s.Log(p);
+
+  std::vector<json> mine = Cars(s.Dump("red-stopped"));
+  ASSERT_EQ(mine.size(), 1u);
+  json blueCar = CarNamed(s.Dump("blue-stopped"), mine[0]["entity"]);
+  ASSERT_TRUE(blueCar.is_object());
+  EXPECT_GT(Distance(mine[0]["position"], s.Dump("red-seated")["vehicles"][0]["position"]), 5) << "Red drove";
+  EXPECT_LT(Distance(blueCar["position"], mine[0]["position"]), 1) << blueCar << mine[0];
+}
+
+}  // namespace
+}  // namespace itest
