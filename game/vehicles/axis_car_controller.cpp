@@ -22,7 +22,10 @@ void AxisCarController::Awake() {
   drivetrain_ = gameObject()->GetComponent<engine::Drivetrain>();
 }
 
-void AxisCarController::Start() { FindControls(); }
+void AxisCarController::Start() {
+  Awake();  // the package's components may have joined the object after this one
+  FindControls();
+}
 
 void AxisCarController::FindControls() {
   CameraBehaviour* rig = FindCameraRig(world());
