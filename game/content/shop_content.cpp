@@ -8,6 +8,7 @@
 #include "engine/ui/sprite.h"
 #include "engine/visual/particle_effect.h"
 #include "engine/visual/shape_visual.h"
+#include "game/content/car_templates.h"
 #include "game/foundation/weapon_catalogue.h"
 #include "game/foundation/weapon_code.h"
 #include "game/foundation/weapon_parameters.h"
@@ -61,6 +62,30 @@ GameObject* BuildWeaponStandModel(engine::World& w, const WeaponSpec& spec) {
   return root;
 }
 
+// A car's stand model: its body, cabin and wheels in its paint, small enough for the stand.
+GameObject* BuildCarStandModel(engine::World& w, const CarModel& m) {
+  constexpr float kScale = 0.55f;
+  GameObject* root = w.CreateObject("Shop_Car_" + std::to_string(m.id));
+  GameObject* model = w.CreateObject("Model", root);
+  model->transform().SetLocalScale(Vec3(kScale));
+  const Vec4 paint(m.r, m.g, m.b, 1);
+  const float bodyH = m.height * 0.5f, wheelR = 0.34f;
+  Piece(w, model, "Body", engine::Shape::Box, Vec3(m.width, bodyH, m.length), Vec3(0, wheelR + bodyH / 2 - 0.45f, 0),
+        paint);
+  Piece(w, model, "Cabin", engine::Shape::Box, Vec3(m.width * 0.86f, m.height - bodyH, m.length * 0.45f),
+        Vec3(0, wheelR + bodyH + (m.height - bodyH) / 2 - 0.45f, -m.length * 0.05f), paint * Vec4(0.8f, 0.8f, 0.8f, 1));
+  for (float x : {-1.0f, 1.0f}) {
+    for (float z : {-1.0f, 1.0f}) {
+      GameObject* wheel = w.CreateObject("Wheel", model);
+      wheel->transform().SetLocalPosition(Vec3(x * m.width / 2, wheelR - 0.45f, z * m.length * 0.32f));
+      auto* v = wheel->AddComponent<engine::ShapeVisual>(engine::Shape::Cylinder, Vec3(wheelR * 2, 0.25f, wheelR * 2),
+                                                         Vec4(0.08f, 0.08f, 0.08f, 1));
+      v->rotation = engine::Euler(0, 0, 90);
+    }
+  }
+  return root;
+}
+
 }  // namespace
 
 void RegisterShopContent(engine::World& world) {
@@ -69,6 +94,11 @@ void RegisterShopContent(engine::World& world) {
   for (const WeaponSpec& spec : GameWeaponCatalogue()) {
     res.RegisterTemplate(ShopWeaponPreview(spec.type, spec.number),
                          [spec](engine::World& w) { return BuildWeaponStandModel(w, spec); });
+  }
+  for (const CarModel& m : CarModels()) {
+    res.RegisterTemplate(ShopVehiclePreview(m.id), [m](engine::World& w) { return BuildCarStandModel(w, m); });
+    std::string icon = "Icons/Vehicles/Car_" + std::to_string(m.id);
+    engine::RegisterSprite(res, icon, engine::Sprite{icon, {256, 128}});
   }
   engine::RegisterAudioClip(res, "Sound/Shop/SndSlider", 0.1f);
   engine::RegisterAudioClip(res, "Sound/Shop/SndBuyItem", 0.6f);

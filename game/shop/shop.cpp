@@ -19,6 +19,7 @@
 #include "game/foundation/player_prefs.h"
 #include "game/foundation/prefs_keys.h"
 #include "game/foundation/weapon_code.h"
+#include "game/shop/shop_delivery.h"
 #include "game/shop/shop_names.h"
 #include "game/shop/shop_saved_values.h"
 #include "game/ui/interface_links.h"
@@ -169,6 +170,8 @@ void Shop::Update() {
   float dt = world().time().deltaTime;
   CategoryListFrame(dt);
   if (ReadData) ItemListFrame(dt);
+  // The vehicle last delivered to this player: the newest one this device drives.
+  SpawnVehicle = NewestOwnVehicle(world());
   // The stand turns while it holds a model.
   if (PointSubject && standModel_) PointSubject->transform().Rotate(engine::Vec3(0, kStandTurn * dt, 0));
 }

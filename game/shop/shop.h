@@ -26,6 +26,9 @@
 // - Buying with too little money changes nothing: the sound sndNoMoney, the state "TextMoney" on
 //   the HUD money text's animator and the log line "=== Недостаточно денег! ===" (for a delivery
 //   "=== Недостаточно денег для доставки! ==="). Short money for ammunition does nothing.
+// - Delivery charges price/25 and asks the server for the car (shop_delivery.h): the server makes
+//   it beside the player and takes the player's previous car away quietly, without a blast.
+//   SpawnVehicle follows the newest car this device drives.
 // - Every amount is read from and written to the saved preferences at once, no cached copy.
 #include <array>
 #include <string>

@@ -300,7 +300,8 @@ void Shop::DeliverVehicle(int n) {
   SyncPlayer* player = LocalNetPlayer();
   if (!player) return;  // the button is hidden then; nothing is charged
   PlayerPrefs::Of(world()).SetInt(KeyPlayerMoney, balance - price);
-  RequestVehicleDelivery(*player, n, SpawnVehicle.Get());
+  // The previous vehicle (SpawnVehicle) goes on the server as the new one is made there.
+  RequestVehicleDelivery(*player, n);
   Play(sndBuyItem);
 }
 

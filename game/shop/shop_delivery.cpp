@@ -1,16 +1,21 @@
 #include "game/shop/shop_delivery.h"
 
-#include <string>
-
-#include "engine/core/log.h"
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "game/net/sync_car.h"
 #include "game/net/sync_player.h"
 
 namespace game {
 
-void RequestVehicleDelivery(SyncPlayer& player, int n, engine::GameObject* previous) {
-  (void)player;
-  (void)previous;
-  engine::log::Warning("shop: vehicle " + std::to_string(n) + " cannot be delivered in this build");
+void RequestVehicleDelivery(SyncPlayer& player, int n) { player.CallCmdCreateCar(n); }
+
+engine::GameObject* NewestOwnVehicle(engine::World& world) {
+  SyncCar* newest = nullptr;
+  for (SyncCar* car : world.FindObjectsOfType<SyncCar>()) {
+    if (!car->hasAuthority() || car->VehicleDestroyed) continue;
+    if (!newest || car->netId() > newest->netId()) newest = car;
+  }
+  return newest ? newest->gameObject() : nullptr;
 }
 
 }  // namespace game

@@ -1,15 +1,22 @@
 #pragma once
-// Delivery of a bought vehicle: asks the server, through the local networked player, to create
-// vehicle n beside this player; the player's previous vehicle goes first.
+// Delivery of a bought vehicle: the local networked player asks the server to create vehicle n
+// for it (CmdCreateCar). The server keeps at most one live vehicle per connection (CarSpawner):
+// making the new one first takes the player's previous one off the server and every peer, with
+// no blast and no damage, so a delivery never hurts whoever stands beside the old car. The
+// offline game is its own server and behaves the same. The new vehicle places itself beside the
+// player once this device has taken it over (SyncCar).
 namespace engine {
 class GameObject;
-}
+class World;
+}  // namespace engine
 
 namespace game {
 
 class SyncPlayer;
 
-// previous: the vehicle delivered to this player before (Shop::SpawnVehicle), or nullptr.
-void RequestVehicleDelivery(SyncPlayer& player, int n, engine::GameObject* previous);
+void RequestVehicleDelivery(SyncPlayer& player, int n);
+
+// The newest vehicle this device drives (its own delivery), or nullptr.
+engine::GameObject* NewestOwnVehicle(engine::World& world);
 
 }  // namespace game

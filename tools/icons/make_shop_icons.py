@@ -3,7 +3,7 @@
 
   assets/Icons/Weapons/<name>.png        256 x 128, a side view of each weapon of assets/weapons.json
   assets/Icons/Weapons/<name>Vector.png  128 x 64, the same in white (the HUD weapon button)
-  assets/Icons/Cars/Car_<n>.png          256 x 128, a side view of each car of assets/cars.json (when present)
+  assets/Icons/Vehicles/Car_<n>.png      256 x 128, a side view of each car of CARS below
   assets/Icons/Items/MedicalKit.png      256 x 128, the medicine kit
   assets/Icons/Shop/IconParametrsWeapon.png, IconParametrsVehicle.png   48 x 150, the figures' pictograms
 
@@ -64,6 +64,16 @@ class Canvas:
             f.write(data)
 
 
+# The cars of game/content/car_templates.cpp (CarModels): id, length and height in metres, paint.
+# Keep in step with that table.
+CARS = [
+    (1, 3.8, 1.35, (0.80, 0.20, 0.15)),
+    (2, 4.5, 1.45, (0.20, 0.35, 0.75)),
+    (3, 5.1, 1.80, (0.35, 0.40, 0.30)),
+    (4, 4.4, 1.15, (0.95, 0.75, 0.10)),
+]
+
+
 def lighten(color, amount=0.45):
     return [min(255, int((c + (1 - c) * amount) * 255)) for c in color] + [255]
 
@@ -108,11 +118,6 @@ def weapon_shapes(spec, scale=1.0):
     return out
 
 
-def car_shapes(scale=1.0):
-    s = [("r", (28, 52, 228, 88)), ("r", (78, 26, 182, 54)), ("c", (70, 90, 17)), ("c", (186, 90, 17))]
-    return [(k, tuple(v * scale for v in a)) for k, a in s]
-
-
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..")
     assets = os.path.join(root, "assets")
@@ -127,18 +132,18 @@ def main():
         vector.outlined(weapon_shapes(spec, 0.5), [255, 255, 255, 255], [40, 40, 40, 255], 1)
         vector.png(os.path.join(assets, spec["icon"] + "Vector.png"))
 
-    cars_path = os.path.join(assets, "cars.json")
-    if os.path.exists(cars_path):
-        with open(cars_path) as f:
-            cars = json.load(f).get("cars", [])
-        for n, car in enumerate(cars, start=1):
-            color = car.get("color", [0.6, 0.1, 0.1])
-            icon = Canvas(256, 128)
-            icon.outlined(car_shapes(), lighten(color, 0.2), darken(color, 0.3), 3)
-            icon.rect(86, 31, 174, 50, [170, 210, 235, 255])  # windows
-            icon.circle(70, 90, 7, [200, 200, 200, 255])
-            icon.circle(186, 90, 7, [200, 200, 200, 255])
-            icon.png(os.path.join(assets, "Icons", "Cars", "Car_%d.png" % n))
+    for n, length, height, color in CARS:
+        icon = Canvas(256, 128)
+        body_len = 120 + (length - 3.8) * 60  # pixels
+        x0, x1 = 128 - body_len / 2, 128 + body_len / 2
+        roof = 88 - 26 - height * 22
+        shapes = [("r", (x0, 56, x1, 90)), ("r", (x0 + body_len * 0.25, roof, x1 - body_len * 0.25, 58)),
+                  ("c", (x0 + body_len * 0.2, 92, 15)), ("c", (x1 - body_len * 0.2, 92, 15))]
+        icon.outlined(shapes, lighten(color, 0.2), darken(color, 0.3), 3)
+        icon.rect(x0 + body_len * 0.29, roof + 5, x1 - body_len * 0.29, 54, [170, 210, 235, 255])  # windows
+        icon.circle(x0 + body_len * 0.2, 92, 6, [200, 200, 200, 255])
+        icon.circle(x1 - body_len * 0.2, 92, 6, [200, 200, 200, 255])
+        icon.png(os.path.join(assets, "Icons", "Vehicles", "Car_%d.png" % n))
 
     kit = Canvas(256, 128)
     kit.outlined([("r", (68, 26, 188, 112)), ("r", (108, 14, 148, 28))], [205, 30, 30, 255], [90, 10, 10, 255], 3)

@@ -244,12 +244,13 @@ TEST(ShopScript, BadSavedValuesAreClampedOrRefusedNeverSoldForFree) {
   ShopRun run("bad");
   json prefs = {{"playerMoney", -500},        {"weaponsPurchased_01", 1}, {"weapons_bought_1", 1},
                 {"weapon_total_rounds_01", 9999}, {"weaponsPurchased_09", 1}, {"weapons_bought_2", 19},
-                {"ItemPurchased_1", 99}};
+                {"ItemPurchased_1", 99},      {"vehiclePurchased_7", 1},  {"vehiclePurchased_2", 2}};
   ASSERT_TRUE(run.Play(prefs,
                        {DumpAt(5.5, "open"), Press(5.6, "ButtonUse"), Press(5.7, "CellWeapon_0_2"),
                         DumpAt(6.5, "second"), Press(6.6, "ButtonUse"), DumpAt(6.8, "refused"),
-                        Press(6.9, "ButtonTypeObject_6"), DumpAt(8, "kit"), Press(8.1, "ButtonUse"), DumpAt(8.3, "kitAfter")},
-                       9))
+                        Press(6.9, "ButtonTypeObject_6"), DumpAt(8, "kit"), Press(8.1, "ButtonUse"), DumpAt(8.3, "kitAfter"),
+                        Press(8.4, "ButtonTypeObject_5"), Press(9.5, "CellCar_2"), DumpAt(10.5, "car2")},
+                       11))
       << run.Log();
   std::string log = run.Log();
   EXPECT_EQ(Count(log, "shop: saved \"weapon_total_rounds_01\" was 9999, set to 170"), 1u) << log;
@@ -259,6 +260,7 @@ TEST(ShopScript, BadSavedValuesAreClampedOrRefusedNeverSoldForFree) {
   EXPECT_EQ(open["shop"]["stock"], "170/170");
   EXPECT_EQ(open["shop"]["action"], "maximum");
   EXPECT_EQ(open["shop"]["catalogue"][0], 7);  // no pistol 9 appeared
+  EXPECT_EQ(open["shop"]["catalogue"][5], 4);  // nor a car 7
   json second = run.Dump("second");
   EXPECT_EQ(second["shop"]["selected"], "CellWeapon_0_2");
   EXPECT_EQ(second["shop"]["action"], "buy");
@@ -270,6 +272,62 @@ TEST(ShopScript, BadSavedValuesAreClampedOrRefusedNeverSoldForFree) {
   EXPECT_EQ(kit["shop"]["stock"], "5/5");
   EXPECT_EQ(kit["shop"]["action"], "maximum");
   EXPECT_EQ(Pref(run.Dump("kitAfter"), "playerMoney"), -500);
+  // A bought flag of 2 is not 1: car 2 is offered for its price, never delivered for free.
+  json car = run.Dump("car2");
+  EXPECT_EQ(car["shop"]["selected"], "CellCar_2");
+  EXPECT_EQ(car["shop"]["action"], "buy");
+  EXPECT_EQ(car["shop"]["price"], "$ 5000");
+}
+
+// A car (Car_1, price 2000) bought and delivered twice: the balance is start - price - 2 x 80 and
+// 10 s after the second delivery the world holds exactly one car, the second, beside the player.
+TEST(ShopScript, CarBoughtAndDeliveredTwiceLeavesOneCar) {
+  ShopRun run("car");
+  ASSERT_TRUE(run.Play({{"playerMoney", 20000}},
+                       {Press(4.5, "ButtonTypeObject_5"), DumpAt(6, "car"), Press(6.1, "ButtonUse"), DumpAt(6.3, "bought"),
+                        Press(6.4, "ButtonUse"), DumpAt(8, "first"), Press(8.1, "ButtonUse"), DumpAt(18.1, "later")},
+                       18.5))
+      << run.Log();
+  json car = run.Dump("car");
+  EXPECT_EQ(car["shop"]["selected"], "CellCar_1");
+  EXPECT_EQ(car["shop"]["model"], "Shop_Car_1");
+  EXPECT_EQ(car["shop"]["action"], "buy");
+  EXPECT_EQ(car["shop"]["price"], "$ 2000");
+  EXPECT_EQ(car["shop"]["buttonShown"], true);
+  EXPECT_EQ(car["shop"]["cells"][0]["icon"], "#000000FF");
+  json bought = run.Dump("bought");
+  EXPECT_EQ(Pref(bought, "vehiclePurchased_1"), 1);
+  EXPECT_EQ(bought["shop"]["action"], "deliver");
+  EXPECT_EQ(bought["shop"]["price"], "$ 80");
+  EXPECT_EQ(bought["shop"]["cells"][0]["icon"], "#FFFFFFFF");
+  json first = run.Dump("first");
+  ASSERT_EQ(first["vehicles"].size(), 1u) << first["vehicles"];
+  json later = run.Dump("later");
+  EXPECT_EQ(Pref(later, "playerMoney"), 20000 - 2000 - 2 * 80);
+  ASSERT_EQ(later["vehicles"].size(), 1u) << later["vehicles"];
+  EXPECT_NE(later["vehicles"][0]["entity"], first["vehicles"][0]["entity"]);
+  EXPECT_EQ(later["shop"]["spawnVehicle"], later["vehicles"][0]["entity"]);
+  const json& at = later["vehicles"][0]["position"];
+  const json& me = later["player"]["position"];
+  double dx = at[0].get<double>() - me[0].get<double>(), dz = at[2].get<double>() - me[2].get<double>();
+  EXPECT_LT(dx * dx + dz * dz, 5.0 * 5.0) << at << " " << me;
+}
+
+// A delivery with too little money is refused like a purchase, with its own log line.
+TEST(ShopScript, DeliveryWithShortMoneyIsRefused) {
+  ShopRun run("carshort");
+  ASSERT_TRUE(run.Play({{"playerMoney", 2050}},
+                       {Press(4.5, "ButtonTypeObject_5"), Press(6, "ButtonUse"), Press(6.2, "ButtonUse"),
+                        DumpAt(6.4, "refused")},
+                       8))
+      << run.Log();
+  json refused = run.Dump("refused");
+  EXPECT_EQ(Pref(refused, "playerMoney"), 50);
+  EXPECT_EQ(Pref(refused, "vehiclePurchased_1"), 1);
+  EXPECT_EQ(refused["shop"]["refusals"], 1);
+  EXPECT_EQ(refused["shop"]["moneyTextState"], "TextMoney");
+  EXPECT_TRUE(refused["vehicles"].empty()) << refused["vehicles"];
+  EXPECT_EQ(Count(run.Log(), "=== Недостаточно денег для доставки! ==="), 1u);
 }
 
 }  // namespace
