@@ -9,6 +9,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/collider.h"
@@ -28,6 +29,7 @@
 #include "game/missions/ai_enemy.h"
 #include "game/missions/box_money.h"
 #include "game/missions/enemy_guns.h"
+#include "game/missions/mission_table.h"
 #include "game/missions/dummy.h"
 #include "game/missions/task_enter.h"
 #include "game/missions/tasks_player.h"
@@ -308,9 +310,10 @@ void RegisterMissionTemplates(engine::World& world) {
 TasksPlayer* BuildMissions(engine::World& world, GameObject* rig) {
   const missions_layout::Layout& l = missions_layout::TheMissions();
   auto* tasks = rig->AddComponent<TasksPlayer>();
-  // The rewards this map pays on top of the levels' formulas.
-  tasks->taskBox.AddMoney = kParcelReward;
-  tasks->getToPoint.AddMoney = kPointReward;
+  // Times, rewards and health from the mission table; what it lacks keeps the records' defaults.
+  const MissionTable table = LoadMissionTable(GameMissionTablePath());
+  for (const std::string& e : table.errors) engine::log::Error(e);
+  ApplyMissionTable(table, *tasks);
   tasks->parcelFallbackPoint = city::TheCity().spawnPoints.front();
   if (!rig->GetComponent<engine::AudioSource>()) rig->AddComponent<engine::AudioSource>();
   if (engine::Transform* canvas = rig->transform().Find("CanvasHUD")) {

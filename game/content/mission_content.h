@@ -7,7 +7,9 @@
 //   "PointSpawnTraining", "PointSpawnEnemyBattle", "PointTaskGang" (gang locations and their
 //   spawn points), "Shelter_n" cover boxes with their cover points, and "BoxMoney" (the world's
 //   money boxes "BoxMoney_<id>").
-// Money boxes with a duplicate id are left out with an error (they would share one saved key).
+// The records' times, rewards and health come from the mission table (assets/missions.json,
+// game/missions/mission_table.h). Money boxes with a duplicate id are left out with an error (they
+// would share one saved key).
 namespace engine {
 class GameObject;
 class World;
@@ -16,10 +18,6 @@ class World;
 namespace game {
 
 class TasksPlayer;
-
-// What the parcel delivery (on top of 200 per level) and the reach-a-point mission pay here.
-inline constexpr int kParcelReward = 200;
-inline constexpr int kPointReward = 300;
 
 void RegisterMissionTemplates(engine::World& world);
 // Builds the mission objects of the map and the controller on the rig (after the HUD).

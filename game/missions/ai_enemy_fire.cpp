@@ -202,7 +202,12 @@ void AIEnemy::ChooseShelter() {
       bestDistance = dist;
     }
   }
-  if (best) pointShelter_ = best->gameObject();
+  if (best) {
+    pointShelter_ = best->gameObject();
+  } else {
+    // Cover without points, or none in front: reload where it stands rather than search forever.
+    FindShelter_ = true;
+  }
 }
 
 void AIEnemy::Punch() {

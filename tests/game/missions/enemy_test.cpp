@@ -185,6 +185,15 @@ TEST_F(Enemy, WithoutCoverItReloadsWhereItStands) {
   EXPECT_LT(engine::Distance(e->transform().position(), at), 0.2f);
 }
 
+TEST_F(Enemy, CoverWithoutCoverPointsDoesNotKeepItFromReloading) {
+  // Bad content: a "Shelter" with no points, the last thing the cover search finds.
+  Wall(kStand + Vec3(12, 0.6f, 2), Vec3(1.2f))->SetTag("Shelter");
+  AIEnemy* e = Spawn(LevelAI::Hard, 15);
+  ASSERT_TRUE(FramesUntil([&] { return e->RoundsStoreTemp() == 0; }, 8));
+  ASSERT_TRUE(FramesUntil([&] { return e->reloads() == 1; }, 5)) << e->Mode();
+  EXPECT_EQ(e->pointShelter(), nullptr);
+}
+
 TEST_F(Enemy, APistolOfFiftyRoundsEmptiesAndTheEnemyTurnsToMelee) {
   AIEnemy* e = Spawn(LevelAI::Normal, 12);
   e->gameObject()->SendMessage("ApplyDamage", 1);

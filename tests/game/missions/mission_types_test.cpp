@@ -49,7 +49,8 @@ TEST_F(MissionsAtParcelLevel2, ParcelsAllCollectedPayTheBaseAnd200PerLevelAndRai
   Frames(2);
   EXPECT_TRUE(tasks->taskBox.TaskFinish);
   EXPECT_EQ(tasks->InfoLine(), tasks->textMissionComplete);
-  EXPECT_EQ(Money(), game::kParcelReward + 400);
+  EXPECT_EQ(tasks->taskBox.AddMoney, 200) << "the mission table's parcel reward";
+  EXPECT_EQ(Money(), 200 + 400);
   EXPECT_EQ(Saved(game::KeyTaskLevelBox), 3);
   EXPECT_FALSE(tasks->Pointer->activeSelf());
   EXPECT_EQ(tasks->parcelFallbacks, 0);
@@ -86,7 +87,8 @@ TEST_F(Missions, ReachingThePointPaysItsRewardAndTheMoneyBoxesComeBack) {
   Frames(2);
   EXPECT_TRUE(tasks->getToPoint.TaskDone);
   EXPECT_EQ(tasks->InfoLine(), tasks->textMissionComplete);
-  EXPECT_EQ(Money(), game::kPointReward);
+  EXPECT_EQ(tasks->getToPoint.AddMoney, 300);
+  EXPECT_EQ(Money(), 300);
   Seconds(5.1f);
   for (engine::Transform* c : boxes->transform().children()) EXPECT_TRUE(c->gameObject()->activeSelf());
   EXPECT_TRUE(tasks->CountdownRunning());
