@@ -1,5 +1,7 @@
 #include "game/net/sync_player.h"
 
+#include <cmath>
+
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -11,7 +13,9 @@
 #include "game/character/projectile.h"
 #include "game/character/player_controller.h"
 #include "game/foundation/weapon_parameters.h"
+#include "game/foundation/weapon_catalogue.h"
 #include "game/net/game_manager.h"
+#include "game/net/player_claims.h"
 #include "game/net/sync_player_hp.h"
 #include "game/net/sync_player_ids.h"
 #include "game/net/sync_vehicle_hp.h"
@@ -82,6 +86,7 @@ bool SyncPlayer::OnMessage(std::string_view name, const engine::MessageArg& arg)
 void SyncPlayer::CmdPlayerShot(std::string PlayerID, int32_t _damage) {
   SyncPlayerHP* target = GameManager::Of(world()).GetPlayerHP(PlayerID);
   if (!target) return;  // not registered (left, or never existed): nothing changes
+  if (!ClaimedShotPossible(*target, PlayerID, _damage)) return;
   // Requests naming the sender itself (falls, run-overs, enemy hits, its own rocket) are not
   // applied; TakeDamage still lets the medicine amount through.
   const bool apply = PlayerID != PlayerEntityName();
@@ -98,6 +103,12 @@ void SyncPlayer::CmdVehicleShot(std::string PlayerID, int32_t _damage) {
 void SyncPlayer::CmdWFXAudioWeapon() { CallRpc(ids::RpcWFXAudioWeapon); }
 
 void SyncPlayer::CmdFireBazooka(engine::Vec3 InstPos, float RotX, float RotY) {
+  if (!Finite(InstPos) || !std::isfinite(RotX) || !std::isfinite(RotY) ||
+      (TrustsClaims() && engine::Distance(InstPos, ClaimedPosition()) > kMaxMuzzleDistance)) {
+    RefuseClaim(Claim::Rocket, "CmdFireBazooka from " + Describe(InstPos) + " refused: not where this player stands");
+    return;
+  }
+  lastRocketAt_ = world().time().time;
   CallRpc(ids::RpcFireBazooka, InstPos, RotX, RotY);
 }
 
@@ -105,6 +116,51 @@ void SyncPlayer::CmdRespawnPlayer() {
   SyncPlayerHP* hp = _SyncPlayerHP ? _SyncPlayerHP.Get() : gameObject()->GetComponent<SyncPlayerHP>();
   if (!hp || hp->CurrentHP.value() > 0) return;  // a living player's request changes nothing
   hp->SetDefaults();
+  moveGate_.Forget();  // the owner puts its person at a respawn point of its own choosing
+}
+
+// --- what the server believes of this player's claims ---
+
+bool SyncPlayer::TrustsClaims() const {
+  // The host's own player is this process itself; everyone else's claims are checked.
+  return !(isServer() && isLocalPlayer());
+}
+
+engine::Vec3 SyncPlayer::ClaimedPosition() const {
+  return moveGate_.Known() ? moveGate_.Last() : transform().position();
+}
+
+bool SyncPlayer::ClaimedShotPossible(const SyncPlayerHP& target, const std::string& targetId, int32_t damage) {
+  const bool self = targetId == PlayerEntityName();
+  if (damage == SyncPlayerHP::kMedicineAmount) {
+    if (self && target.CurrentHP.value() > 0) return true;
+    RefuseClaim(Claim::Medicine, "medicine for \"" + targetId + "\" refused: " + (self ? "this player is dead" : "not this player"));
+    return false;
+  }
+  if (damage < 0 || damage > MaxDamagePerRequest(GameWeaponCatalogue(), kRocketBlastRadius)) {
+    RefuseClaim(Claim::Damage, "damage " + std::to_string(damage) + " to \"" + targetId + "\" refused: no weapon deals that");
+    return false;
+  }
+  if (self || !TrustsClaims()) return true;
+  const bool rocketFlying = world().time().time - lastRocketAt_ <= kRocketFlightSeconds;
+  const float reach = rocketFlying ? kRocketReach : kShotReach;
+  const float d = engine::Distance(ClaimedPosition(), target.transform().position());
+  if (d <= reach) return true;
+  RefuseClaim(Claim::Reach, "damage to \"" + targetId + "\" refused: " + std::to_string(static_cast<int>(d)) +
+              " m away, out of reach");
+  return false;
+}
+
+void SyncPlayer::RefuseClaim(Claim kind, const std::string& line) {
+  const int k = static_cast<int>(kind);
+  ++refusedClaims_[k];
+  const double now = world().time().time;
+  if (now < nextRefusalLog_[k]) return;
+  nextRefusalLog_[k] = now + 1.0;
+  const int n = refusedClaims_[k];
+  engine::log::Warning(PlayerEntityName() + ": " + line +
+                       (n > 1 ? " (" + std::to_string(n) + " of the kind refused since the last line)" : ""));
+  refusedClaims_[k] = 0;
 }
 
 // --- client handlers ---

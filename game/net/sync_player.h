@@ -29,6 +29,7 @@
 #include "engine/math/math.h"
 #include "engine/net/net_behaviour.h"
 #include "game/character/player_controller_links.h"
+#include "game/net/player_claims.h"
 
 namespace game {
 
@@ -190,6 +191,17 @@ class SyncPlayer : public engine::net::NetworkBehaviour, public PlayerNet {
   void OnAnimatorIK(int layer) override;
 
  private:
+  // The server's checks of what this player's client claims (player_claims.h).
+  bool TrustsClaims() const;
+  engine::Vec3 ClaimedPosition() const;
+  bool ClaimedShotPossible(const SyncPlayerHP& target, const std::string& targetId, int32_t damage);
+  enum class Claim { Damage, Medicine, Reach, Rocket, Position, Count };
+  void RefuseClaim(Claim kind, const std::string& line);  // one log line a second per kind at most
+  MoveGate moveGate_;
+  double lastRocketAt_ = -1e9;
+  double nextRefusalLog_[static_cast<int>(Claim::Count)] = {-1e9, -1e9, -1e9, -1e9, -1e9};
+  int refusedClaims_[static_cast<int>(Claim::Count)] = {};
+
   void RegisterEntity();
   // The local player's camera rig follows this person's camera point.
   void PointCameraRigAtPlayer();

@@ -56,16 +56,25 @@ void SyncPlayer::CmdActiveRagdoll(bool newValue) { SyncActiveRagdoll = newValue;
 namespace {
 // Text that other players will see as it came: no markup and no line breaks, so a name or a chat
 // line cannot pass itself off as another player's line or as the highlight of one's own.
-std::string PlainLine(const std::string& text) {
-  std::string out = engine::StripRichText(text);
+// Longer text is cut (at a whole UTF-8 character), so nobody relays kilobytes to every player.
+std::string PlainLine(const std::string& text, size_t maxBytes) {
+  std::string out = engine::StripRichText(text.size() > 4 * maxBytes ? text.substr(0, 4 * maxBytes) : text);
   for (char& c : out) {
     if (c == '\n' || c == '\r') c = ' ';
   }
+  if (out.size() > maxBytes) {
+    size_t cut = maxBytes;
+    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+    out.resize(cut);
+  }
   return out;
 }
+
+constexpr size_t kMaxNameBytes = 48;
+constexpr size_t kMaxChatLineBytes = 300;
 }  // namespace
 
-void SyncPlayer::CmdSyncPlayerName(std::string namePlaeyr) { SyncPlayerName = PlainLine(namePlaeyr); }
+void SyncPlayer::CmdSyncPlayerName(std::string namePlaeyr) { SyncPlayerName = PlainLine(namePlaeyr, kMaxNameBytes); }
 void SyncPlayer::CmdChangeIdWeapon(int32_t idWeapon) { SyncIdWeapon = idWeapon; }
 void SyncPlayer::CmdChangeIdTypeGun(int32_t idTypeGun) { SyncIdTypeGun = idTypeGun; }
 void SyncPlayer::CmdChangeIdGun(int32_t idGun) { SyncIdGun = idGun; }
@@ -73,7 +82,17 @@ void SyncPlayer::CmdBoneAbdomenX(float AbdomenX) { SyncBoneAbdomenX = AbdomenX; 
 void SyncPlayer::CmdBoneAbdomenY(float AbdomenY) { SyncBoneAbdomenY = AbdomenY; }
 void SyncPlayer::CmdPointLookWeaponPosition(engine::Vec3 pos) { SyncPointLookWeapon = pos; }
 
-void SyncPlayer::CmdProvidePositionToServer(engine::Vec3 pos) { syncPos = pos; }
+void SyncPlayer::CmdProvidePositionToServer(engine::Vec3 pos) {
+  if (TrustsClaims()) {
+    const double now = world().time().time;
+    if (!moveGate_.Accept(pos, now)) {
+      RefuseClaim(Claim::Position, "position " + Describe(pos) + " refused: not reachable from " +
+                  Describe(moveGate_.Last()));
+      return;
+    }
+  }
+  syncPos = pos;
+}
 void SyncPlayer::CmdProvideRotationToServer(float rot) { syncRot = rot; }
 
 // --- chat ---
@@ -87,7 +106,7 @@ void SyncPlayer::CmdSendMessage(std::string namePlayer, std::string messagePlaye
   // carried: the command runs on the sender's entity, so that name is the one it owns.
   (void)namePlayer;
   namePlayer = SyncPlayerName.value();
-  messagePlayer = PlainLine(messagePlayer);
+  messagePlayer = PlainLine(messagePlayer, kMaxChatLineBytes);
   CallRpc(ids::RpcSend, namePlayer, messagePlayer);
   if (!_chatGame) _chatGame = world().FindObjectOfType<ChatGame>();
   // A host's own client hears the remote call as well; the server copy of the list is the same

@@ -1,6 +1,7 @@
 #include "game/net/manager/net_automation.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "engine/app/app.h"
@@ -124,6 +125,14 @@ bool RunNetStep(engine::World& w, const json& step) {
   } else if (op == "chatas") {
     // A chat line carrying a name of the sender's choosing, as a modified client would send it.
     me->CallCommand(sync_player_ids::CmdSendMessage, step.value("as", std::string()), step.value("text", std::string()));
+  } else if (op == "claimpos") {
+    // A position claim as a modified client would send it: any point, or not a number at all.
+    engine::Vec3 p = step.value("nan", false) ? engine::Vec3(std::nanf(""), 0, std::nanf(""))
+                                               : VecOr(step, "position", me->transform().position());
+    me->CallCommand(sync_player_ids::CmdProvidePositionToServer, p);
+  } else if (op == "rename") {
+    // The name command with any text, as a modified client would send it.
+    me->CallCommand(sync_player_ids::CmdSyncPlayerName, step.value("name", std::string()));
   } else if (op == "forge") {
     // A name command for another player's entity, sent as a modified client would: the server
     // must drop it, since this connection does not own that entity.
