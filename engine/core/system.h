@@ -1,7 +1,8 @@
 #pragma once
 // System: an engine service that the frame loop calls at fixed points (physics, networking,
-// animation, HTTP polling, UI events). Components never see systems directly; they reach them
-// through World::GetSystem<T>().
+// animation, HTTP polling, UI events), and the base of every per-world service (which may leave
+// every hook empty, see engine/core/service.h). Components reach them through the service's
+// Of(world) or World::GetSystem<T>().
 //
 // One frame, in order (written down once, here):
 //   1. FrameStart      input is already in place; network and HTTP traffic is received
@@ -12,8 +13,11 @@
 //   5. routines        resumed where their waits are over
 //   6. Animate         animators advance; IK passes (OnAnimatorIK) run from here
 //   7. LateUpdate      of every component
-//   8. FrameEnd        network sends, render
+//   8. FrameEnd        network sends
 //   9. destroys        end-of-frame destroys, then a pending scene load
+// Rendering is no part of the frame and no system: after World::Frame returns, the program's
+// frontend (engine/app/frontend.h, the window of render/) draws the world as the frame left it;
+// headless runs and the dedicated server draw nothing.
 #include <string_view>
 
 namespace engine {
