@@ -56,7 +56,7 @@ namespace game {
 
 class UI_element;
 class PlayerController;
-class SyncPlayer;
+class PlayerNet;
 
 // What the action button does right now (also what the dump reports).
 enum class ShopAction { None, Buy, Choose, Ammunition, Maximum, Deliver };
@@ -162,7 +162,7 @@ class Shop : public engine::Component {
   const ShopEntry* Selected() const;
   UI_element* Hud() const;
   PlayerController* LocalCharacter() const;
-  SyncPlayer* LocalNetPlayer() const;
+  PlayerNet* LocalNetPlayer() const;  // the local character's networked player
   void FindHud();
 
   ShopCatalogue catalogue_;

@@ -15,7 +15,7 @@
 #include "game/foundation/player_prefs.h"
 #include "game/foundation/prefs_keys.h"
 #include "game/foundation/weapon_code.h"
-#include "game/net/sync_player.h"
+#include "game/character/player_controller_links.h"
 #include "game/shop/shop.h"
 #include "game/shop/shop_delivery.h"
 #include "game/shop/shop_names.h"
@@ -49,11 +49,9 @@ PlayerController* Shop::LocalCharacter() const {
   return hud ? hud->_PlayerController.Get() : nullptr;
 }
 
-SyncPlayer* Shop::LocalNetPlayer() const {
-  UI_element* hud = Hud();
-  if (!hud) return nullptr;
-  if (PlayerController* pc = hud->_PlayerController.Get()) return pc->gameObject()->GetComponent<SyncPlayer>();
-  return nullptr;
+PlayerNet* Shop::LocalNetPlayer() const {
+  PlayerController* pc = LocalCharacter();
+  return pc ? pc->Net() : nullptr;
 }
 
 void Shop::Play(const std::string& clip) {
@@ -297,7 +295,7 @@ void Shop::DeliverVehicle(int n) {
     Refuse("=== Недостаточно денег для доставки! ===");
     return;
   }
-  SyncPlayer* player = LocalNetPlayer();
+  PlayerNet* player = LocalNetPlayer();
   if (!player) return;  // the button is hidden then; nothing is charged
   PlayerPrefs::Of(world()).SetInt(KeyPlayerMoney, balance - price);
   // The previous vehicle (SpawnVehicle) goes on the server as the new one is made there.

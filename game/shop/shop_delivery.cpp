@@ -3,11 +3,11 @@
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "game/net/sync_car.h"
-#include "game/net/sync_player.h"
+#include "game/character/player_controller_links.h"
 
 namespace game {
 
-void RequestVehicleDelivery(SyncPlayer& player, int n) { player.CallCmdCreateCar(n); }
+void RequestVehicleDelivery(PlayerNet& player, int n) { player.CallCmdCreateCar(n); }
 
 engine::GameObject* NewestOwnVehicle(engine::World& world) {
   SyncCar* newest = nullptr;

@@ -12,9 +12,9 @@ class World;
 
 namespace game {
 
-class SyncPlayer;
+class PlayerNet;
 
-void RequestVehicleDelivery(SyncPlayer& player, int n);
+void RequestVehicleDelivery(PlayerNet& player, int n);
 
 // The newest vehicle this device drives (its own delivery), or nullptr.
 engine::GameObject* NewestOwnVehicle(engine::World& world);

@@ -279,6 +279,35 @@ TEST(ShopScript, BadSavedValuesAreClampedOrRefusedNeverSoldForFree) {
   EXPECT_EQ(car["shop"]["price"], "$ 5000");
 }
 
+bool ObjectActive(const json& dump, const std::string& name) {
+  for (const json& o : dump["objects"]) {
+    if (o.value("name", "") == name) return o.value("active", false);
+  }
+  return false;
+}
+
+// A bought kit makes the character look at its medicine button again: it stays hidden at full
+// health and shows at 60.
+TEST(ShopScript, BuyingAKitRefreshesTheMedicineButton) {
+  struct Case {
+    const char* name;
+    int damage;
+    bool shown;
+  } cases[] = {{"full", 0, false}, {"hurt", 40, true}};
+  for (const Case& c : cases) {
+    ShopRun run(std::string("medicine-") + c.name);
+    std::vector<json> steps = {Press(4.5, "ButtonTypeObject_6"), DumpAt(5.9, "before"), Press(6, "ButtonUse"),
+                               Press(6.2, "ButtonCloseShop"), DumpAt(6.6, "after")};
+    if (c.damage > 0) steps.push_back({{"at", 3}, {"damage", c.damage}});
+    ASSERT_TRUE(run.Play({{"playerMoney", 1000}}, steps, 7)) << run.Log();
+    json before = run.Dump("before"), after = run.Dump("after");
+    ASSERT_TRUE(after.is_object()) << run.Log();
+    EXPECT_EQ(Pref(after, "ItemPurchased_1"), 1) << c.name;
+    EXPECT_EQ(after["interface"]["hud"]["healthText"], std::to_string(100 - c.damage)) << c.name;
+    EXPECT_EQ(ObjectActive(after, "ButtonMedicine"), c.shown) << c.name;
+  }
+}
+
 // A car (Car_1, price 2000) bought and delivered twice: the balance is start - price - 2 x 80 and
 // 10 s after the second delivery the world holds exactly one car, the second, beside the player.
 TEST(ShopScript, CarBoughtAndDeliveredTwiceLeavesOneCar) {
