@@ -13,6 +13,7 @@
 
 #include "engine/core/log.h"
 #include "tests/engine/prefs/prefs_test_dir.h"
+#include "tests/support/unprivileged.h"
 
 namespace {
 
@@ -294,30 +295,33 @@ TEST(PrefsStore, FailedSetMovesTheStoreIntoMemoryWithItsValues) {
   EXPECT_EQ(store->GetInt("playerMoney"), 100);  // what was saved before the failure
 }
 
+// Permissions bind only an ordinary user: as root the body runs as the user nobody.
 TEST(PrefsStore, ReadOnlyFileIsReadIntoMemory) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
-  prefs_test::TestDir dir;
-  PrefsStore::Open(dir.path())->SetInt("playerMoney", 70);
-  fs::permissions(dir.path() / "prefs.sqlite", fs::perms::owner_read);
-  engine::log::Capture log;
-  auto store = PrefsStore::Open(dir.path());
-  EXPECT_TRUE(log.Contains("will not be saved"));
-  EXPECT_FALSE(store->Persistent());
-  EXPECT_EQ(store->GetInt("playerMoney"), 70);
-  EXPECT_TRUE(FilesStartingWith(dir.path(), "prefs.sqlite.corrupt-").empty());
+  testsupport::RunUnprivileged([] {
+    prefs_test::TestDir dir;
+    PrefsStore::Open(dir.path())->SetInt("playerMoney", 70);
+    fs::permissions(dir.path() / "prefs.sqlite", fs::perms::owner_read);
+    engine::log::Capture log;
+    auto store = PrefsStore::Open(dir.path());
+    EXPECT_TRUE(log.Contains("will not be saved"));
+    EXPECT_FALSE(store->Persistent());
+    EXPECT_EQ(store->GetInt("playerMoney"), 70);
+    EXPECT_TRUE(FilesStartingWith(dir.path(), "prefs.sqlite.corrupt-").empty());
+  });
 }
 
 TEST(PrefsStore, UnreadableFileIsMovedAside) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
-  prefs_test::TestDir dir;
-  PrefsStore::Open(dir.path())->SetInt("playerMoney", 70);
-  fs::permissions(dir.path() / "prefs.sqlite", fs::perms::none);
-  engine::log::Capture log;
-  auto store = PrefsStore::Open(dir.path());
-  EXPECT_TRUE(log.Contains("is unreadable, damaged or not a preferences database"));
-  EXPECT_TRUE(store->Persistent());
-  EXPECT_EQ(store->GetInt("playerMoney"), 0);
-  EXPECT_EQ(FilesStartingWith(dir.path(), "prefs.sqlite.corrupt-").size(), 1u);
+  testsupport::RunUnprivileged([] {
+    prefs_test::TestDir dir;
+    PrefsStore::Open(dir.path())->SetInt("playerMoney", 70);
+    fs::permissions(dir.path() / "prefs.sqlite", fs::perms::none);
+    engine::log::Capture log;
+    auto store = PrefsStore::Open(dir.path());
+    EXPECT_TRUE(log.Contains("is unreadable, damaged or not a preferences database"));
+    EXPECT_TRUE(store->Persistent());
+    EXPECT_EQ(store->GetInt("playerMoney"), 0);
+    EXPECT_EQ(FilesStartingWith(dir.path(), "prefs.sqlite.corrupt-").size(), 1u);
+  });
 }
 
 }  // namespace
