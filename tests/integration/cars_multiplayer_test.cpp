@@ -157,6 +157,11 @@ TEST(CarsMultiplayer, ForgedSeatingAndACarFloodChangeNothingElse) {
   EXPECT_NE(log.find("not a number; dropped"), std::string::npos) << log;
   EXPECT_NE(log.find("not a rotation; dropped"), std::string::npos) << log;
   EXPECT_NE(log.find("no vehicle model 99"), std::string::npos) << log;
+  // Blue's commands for Red's car never reach it.
+  const std::string carId = std::to_string(Cars(before)[0]["netId"].get<int>());
+  EXPECT_NE(log.find("Command CmdGetOffCar for entity " + carId + " from connection"), std::string::npos) << log;
+  EXPECT_NE(log.find("Command CmdProvidePositionToServer for entity " + carId + " from connection"), std::string::npos)
+      << log;
 
   // After 25 requests in one frame Red still holds one car, the newest model.
   json flood = s.Dump("server-flood");

@@ -53,6 +53,9 @@ TEST(CarsOffline, CreateWalkGetInDriveGetOutAndResetFromTheRoof) {
   json car = OnlyVehicle(seated);
   EXPECT_EQ(car["driver"], seated["players"][0]["entity"]);
   EXPECT_EQ(car["ControlMode"], "On");
+  // The driver's own body does not shove the car it sits in.
+  EXPECT_LT(Distance(car["position"], OnlyVehicle(s.Dump("near"))["position"]), 0.05) << car;
+  EXPECT_GT(car["up"][1].get<double>(), 0.999) << car;
 
   json drove = s.Dump("drove");
   json moved = OnlyVehicle(drove);
