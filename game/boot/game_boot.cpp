@@ -38,6 +38,9 @@
 #include "game/shop/shop_dump.h"
 #include "game/ui/interface_dump.h"
 #include "game/ui/interface_install.h"
+#include "game/boot/online_links.h"
+#include "game/online/online_install.h"
+#include "engine/platform/platform.h"
 
 namespace game {
 
@@ -82,6 +85,9 @@ bool Game::Install(engine::World& world, engine::App& app, const GameOptions& op
   InstallLobbyAutomation(app);
   if (!InstallLobby(world, options)) return false;
   InstallShopDump(app);
+  engine::Platform::Install(world, settings_);
+  InstallOnline(world, settings_);
+  InstallOnlineAutomation(app);
   RegisterScenes(world);
   RegisterPlayerTemplate(world);
   RegisterWeaponContent(world);
@@ -120,6 +126,7 @@ bool Game::InstallNetworkMenager(engine::World& world, engine::App& app, const G
   m->onHudBound = CopyStartupHostPlay;
   m->switchMissionsOff = SwitchMissionsOff;
   InstallNetLinks(world, *m);
+  InstallOnlineLinks(world, *m);
   m->Server = options.server;
   // Headless, nobody can press the server panel's button: a dedicated server starts by itself.
   m->AutomaticRegistration = options.server && (options.autoRegister || options.headless);

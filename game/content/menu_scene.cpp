@@ -16,6 +16,7 @@
 #include "engine/ui/ui_build.h"
 #include "engine/visual/camera.h"
 #include "game/content/content.h"
+#include "game/content/menu_online.h"
 #include "game/lobby/network_master_client.h"
 #include "game/online/gdpr_policy.h"
 #include "game/ui/localization.h"
@@ -186,6 +187,9 @@ void BuildMenuScene(engine::World& w) {
   m.textLoad->alignment = engine::Text::Align::MiddleCenter;
   load->SetActive(false);
   menu->PanelLoadScene = load;
+
+  // The web service's list, statistics, reports and banner (over the list, under the consent).
+  BuildMenuOnline(w, canvas, list->content->gameObject(), refresh);
 
   // The consent dialog goes last, so it is drawn over everything.
   engine::Ref<GDPRPolicy> gdpr(Consent(w, canvas, m));
