@@ -1,8 +1,9 @@
-// server_load: starts a dedicated server and N headless clients that walk about and shoot for a
-// bounded time, then reports the server's CPU per frame (median, 99th percentile), its memory
-// and the bytes per second it sent to each client. Everything runs on 127.0.0.1.
+// server_load: starts a dedicated server and N headless clients that walk about and shoot (or,
+// with --drive, each drive a car of their own) for a bounded time, then reports the server's CPU
+// per frame (median, 99th percentile), its memory and the bytes per second it sent to each client.
+// Everything runs on 127.0.0.1.
 //
-//   server_load [--clients 50] [--seconds 60] [--warmup 6] [--game PATH]
+//   server_load [--clients 50] [--seconds 60] [--warmup 6] [--drive] [--game PATH]
 //
 // The server measures itself (its "server" dump section: main-thread CPU between frame starts);
 // the window starts once every client had time to join.
@@ -67,6 +68,33 @@ json BotScript(int index, int clients, double endAt, uint32_t seed) {
   return {{"seed", seed}, {"steps", steps}};
 }
 
+// A driving bot's script: to its own place on an avenue, a car of one of the four models, a few
+// steps to it, in, and then the throttle held with the steering swung left and right, so the car
+// keeps moving and turning (what a driven car sends the most of).
+json DriveScript(int index, double endAt, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> pause(0.4f, 1.2f);
+  const float avenues[] = {0, 90, 180, 270, 360};
+  const float x = avenues[index % 5] - 2;
+  const float z = -40 - 32 * static_cast<float>((index / 5) % 11);
+  json steps = json::array();
+  steps.push_back({{"at", 1.5}, {"net", "teleport"}, {"position", {x, 0.1, z}}});
+  steps.push_back({{"at", 2.0}, {"net", "car"}, {"model", 1 + index % 4}});
+  steps.push_back({{"at", 3.1}, {"joystick", "MoveJoystick"}, {"x", 1}, {"y", 0}});
+  steps.push_back({{"at", 3.4}, {"joystick", "MoveJoystick"}, {"x", 0}, {"y", 0}});
+  steps.push_back({{"at", 4.3}, {"press", "ButtonVehicleUse"}});
+  steps.push_back({{"at", 4.8}, {"key", "W"}, {"down", true}});
+  bool left = index % 2 == 0;
+  for (double t = 6; t < endAt - 1; t += 3) {
+    const char* key = left ? "A" : "D";
+    steps.push_back({{"at", t}, {"key", key}, {"down", true}});
+    steps.push_back({{"at", t + pause(rng)}, {"key", key}, {"down", false}});
+    left = !left;
+  }
+  steps.push_back({{"at", endAt}, {"quit", true}});
+  return {{"seed", seed}, {"steps", steps}};
+}
+
 json ReadJson(const fs::path& p) {
   std::ifstream in(p);
   if (!in) return nullptr;
@@ -77,19 +105,28 @@ json ReadJson(const fs::path& p) {
 
 int main(int argc, char** argv) {
   int clients = 50;
-  double seconds = 60, warmup = 6;
+  double seconds = 60, warmup = -1;
+  bool drive = false;
   std::string game = GAME_BIN;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--clients") clients = std::max(1, std::atoi(argv[i + 1]));
-    else if (a == "--seconds") seconds = std::max(1.0, std::atof(argv[i + 1]));
-    else if (a == "--warmup") warmup = std::max(1.0, std::atof(argv[i + 1]));
-    else if (a == "--game") game = argv[i + 1];
+    if (a == "--drive") {
+      drive = true;
+      continue;
+    }
+    if (i + 1 >= argc) a = "--help";
+    else ++i;
+    if (a == "--clients") clients = std::max(1, std::atoi(argv[i]));
+    else if (a == "--seconds") seconds = std::max(1.0, std::atof(argv[i]));
+    else if (a == "--warmup") warmup = std::max(1.0, std::atof(argv[i]));
+    else if (a == "--game") game = argv[i];
     else {
-      std::fprintf(stderr, "usage: server_load [--clients N] [--seconds S] [--warmup W] [--game PATH]\n");
+      std::fprintf(stderr, "usage: server_load [--clients N] [--seconds S] [--warmup W] [--drive] [--game PATH]\n");
       return 2;
     }
   }
+  // Drivers need a few seconds more to make their cars and get in before the window opens.
+  if (warmup < 0) warmup = drive ? 12 : 6;
   fs::path dir = fs::temp_directory_path() / ("server-load-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const int port = FreeUdpPort();
@@ -115,7 +152,8 @@ int main(int argc, char** argv) {
   for (int i = 0; i < clients; ++i) {
     std::string label = "Bot" + std::to_string(i);
     // Client clocks start later than the server's: their script ends when the server's does.
-    std::ofstream(dir / (label + ".script.json")) << BotScript(i, clients, end + 30, 1000 + i).dump();
+    const json script = drive ? DriveScript(i, end + 30, 1000 + i) : BotScript(i, clients, end + 30, 1000 + i);
+    std::ofstream(dir / (label + ".script.json")) << script.dump();
     pids.push_back(Spawn(base(label) + " --realtime --max-seconds " + std::to_string(end + 32) +
                          " --connect 127.0.0.1:" + std::to_string(port) + " --name " + label + " >" +
                          (dir / (label + ".log")).string() + " 2>&1"));
@@ -154,6 +192,12 @@ int main(int argc, char** argv) {
   const double share = s["cpuMsTotal"].get<double>() / (window * 1000.0);
   std::printf("clients started          %d (players on the server: %zu at the start, %zu at the end)\n", clients,
               start["players"].size(), players);
+  if (drive) {
+    size_t driven = 0;
+    for (const json& v : stop.value("vehicles", json::array())) driven += v.value("driver", json()).is_string() ? 1 : 0;
+    std::printf("cars on the server       %zu (%zu with a driver at the end)\n", stop.value("vehicles", json::array()).size(),
+                driven);
+  }
   std::printf("window                   %.1f s, %d frames\n", window, s["frames"].get<int>());
   std::printf("server CPU per frame     median %.3f ms, p99 %.3f ms, max %.3f ms\n", s["cpuMsMedian"].get<double>(),
               s["cpuMsP99"].get<double>(), s["cpuMsMax"].get<double>());
