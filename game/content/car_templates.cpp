@@ -17,6 +17,7 @@
 #include "engine/visual/shape_visual.h"
 #include "game/content/vehicle_effects.h"
 #include "game/net/sync_car.h"
+#include "game/net/sync_car_damage.h"
 #include "game/net/sync_car_motion_link.h"
 #include "game/net/sync_vehicle_hp.h"
 #include "engine/audio/audio_clip.h"
@@ -164,6 +165,7 @@ GameObject* BuildCar(engine::World& w, const CarModel& m) {
   car->maxTravelSpeed = m.topSpeed / 3.6f * 1.5f;
   car->SmokeBlack = AddSmokeBlack(w, root, Vec3(0, floor + bodyHeight, m.length / 2 - 0.6f));
   root->AddComponent<SyncCarMotion>();
+  root->AddComponent<SyncCarDamage>();
   root->AddComponent<SyncVehicleHP>();
   return root;
 }

@@ -37,6 +37,7 @@ class SyncPlayerHP;
 class PlayerController;
 class WeaponParameters;
 class ChatGame;
+class SyncCar;
 
 class SyncPlayer : public engine::net::NetworkBehaviour, public PlayerNet {
  public:
@@ -150,6 +151,10 @@ class SyncPlayer : public engine::net::NetworkBehaviour, public PlayerNet {
   void TransmitWeaponShoting();
   void TransmitOptionsPlayer();
   void ChecHPPlayer();
+  // Being run over (sync_player_run_over.cpp): a car touching this player in two checks in a row
+  // at a speed measure above 5 knocks it over; the request names the player itself.
+  void DetectVehicles();
+  engine::Ref<SyncCar> SyncCarVehicle;  // the car noted by the previous check with a hit
   // Any other instance.
   void HistoricalLerpingTransform();
   void OrdinaryLerping();

@@ -67,6 +67,7 @@ void SyncPlayer::Update() {
     TransmitWeaponShoting();
     TransmitOptionsPlayer();
     ChecHPPlayer();
+    DetectVehicles();
     return;
   }
   if (recoveryEnd_ >= 0 && world().time().time >= recoveryEnd_) {

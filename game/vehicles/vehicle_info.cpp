@@ -5,6 +5,9 @@
 #include "engine/vehicle/axles.h"
 #include "engine/vehicle/car_dynamics.h"
 #include "engine/vehicle/wheel.h"
+#include "engine/visual/material.h"
+#include "engine/visual/shape_visual.h"
+#include "engine/core/world.h"
 
 namespace game {
 
@@ -14,6 +17,13 @@ void VehicleInfo::Start() {
     Wheel_scr = axles->frontAxle.leftWheel;
   }
   if (_TypeVehicle == TypeVehicle::Car) CarDynamics_scr = gameObject()->GetComponent<engine::CarDynamics>();
+}
+
+void VehicleInfo::ChangeMaterils() {
+  engine::MaterialRef crash = engine::LoadMaterial(world().resources(), "Materials/CrashMetal");
+  for (const engine::Ref<engine::ShapeVisual>& part : carMesh) {
+    if (engine::ShapeVisual* v = part.Get()) v->material = crash;
+  }
 }
 
 void VehicleInfo::Update() {

@@ -10,6 +10,8 @@
 //   frame and the steering wheel's local rotation is (0, angle, 0). On the first frame without it
 //   the mode goes Off. With the mode Off the vehicle input answers "all released", so a vehicle
 //   left standing does not move by itself.
+// - ChangeMaterils() (the networked vehicle calls it on a wreck) puts "Materials/CrashMetal" into the
+//   material slot of every shape in carMesh.
 // - The references are scene content set by the vehicle template; a missing one is skipped.
 #include <vector>
 
@@ -45,6 +47,9 @@ class VehicleInfo : public engine::Component {
   float angle = 0;                                 // steering-wheel angle, degrees
   engine::Ref<engine::CarDynamics> CarDynamics_scr;
   engine::Ref<engine::Wheel> Wheel_scr;            // front axle, left wheel
+
+  // The burnt look of a wreck: every body part in carMesh takes "Materials/CrashMetal".
+  void ChangeMaterils();
 
   void Start() override;
   void Update() override;

@@ -33,9 +33,22 @@ SyncCar* CarNamed(engine::World& world, const std::string& entity) {
   return nullptr;
 }
 
-// The vehicle a step names ("entity"), else the player's own.
+// The car the player of that (synchronised) name drives, as this device sees it.
+SyncCar* CarDrivenBy(engine::World& world, const std::string& playerName) {
+  for (SyncCar* c : world.FindObjectsOfType<SyncCar>()) {
+    const std::string& entity = c->SyncVehiclePlayer.value();
+    if (entity.empty()) continue;
+    for (SyncPlayer* p : world.FindObjectsOfType<SyncPlayer>()) {
+      if (p->gameObject()->name() == entity && p->SyncPlayerName.value() == playerName) return c;
+    }
+  }
+  return nullptr;
+}
+
+// The vehicle a step names ("entity", or "of": the car that player drives), else the player's own.
 SyncCar* StepCar(engine::World& world, const json& step) {
   if (step.contains("entity")) return CarNamed(world, step.value("entity", ""));
+  if (step.contains("of")) return CarDrivenBy(world, step.value("of", ""));
   return OwnCar(world);
 }
 

@@ -7,7 +7,11 @@
 #include "engine/net/net_identity.h"
 #include "engine/vehicle/car_dynamics.h"
 #include "engine/vehicle/drivetrain.h"
+#include "engine/visual/particle_effect.h"
+#include "engine/visual/shape_visual.h"
 #include "game/net/sync_car.h"
+#include "game/net/sync_car_damage.h"
+#include "game/vehicles/vehicle_info.h"
 #include "game/net/sync_vehicle_hp.h"
 
 namespace game {
@@ -58,6 +62,14 @@ json DumpVehicle(const SyncCar& car) {
   int wheels = 0;
   if (const engine::GameObject* w = car.Wheels.Get()) wheels = static_cast<int>(w->transform().childCount());
   j["wheelsAttached"] = wheels;
+  const engine::ParticleEffect* smoke = car.SmokeBlack.Get();
+  j["smoke"] = smoke && smoke->isPlaying();
+  // The body's look: a wreck's parts carry "Materials/CrashMetal".
+  const VehicleInfo* info = car.VehicleInfo_scr.Get();
+  const engine::ShapeVisual* body = info && !info->carMesh.empty() ? info->carMesh.front().Get() : nullptr;
+  j["material"] = body && body->material ? json(body->material->name) : json(nullptr);
+  const auto* damage = o->GetComponent<SyncCarDamage>();
+  j["removal"] = damage && damage->removalStarted();
   j["mode"] = car.AuthorityObj || car.hasAuthority() ? json(nullptr) : json(car.TransformServer ? "snap" : "smooth");
   j["queue"] = car.syncPosList.size();
   j["layer"] = o->layer();
