@@ -127,6 +127,11 @@ void World::FlushDestroys() {
       finish(c);
       deadComponents.push_back(c);
     }
+    // Children made or parented under an object after it was marked (an effect placed on a car
+    // that is going) go with it, or they would keep a parent that no longer exists.
+    for (size_t i = 0; i < pendingDestroy_.size(); ++i) {
+      for (Transform* c : pendingDestroy_[i]->transform().children()) MarkDestroyed(c->gameObject());
+    }
     auto objs = std::move(pendingDestroy_);
     pendingDestroy_.clear();
     for (GameObject* o : objs) {

@@ -140,6 +140,10 @@ void SyncCarDamage::CheckDestroyCar() {
     enableEmission = true;
   }
   if (current > 0 || car->VehicleDestroyed) return;
+  // Not before the set-up: until then the roles are not known (the blast belongs to the driven
+  // instance), and a car the server removed in the frame it made it arrives with health 0 and is
+  // gone again at once.
+  if (!car->SetUpDone() || gameObject()->destroyPending()) return;
   car->VehicleDestroyed = true;
   destroyedAt_ = world().time().time;
 

@@ -13,7 +13,7 @@
 //   shop's removal of a previous car), or, once this vehicle is destroyed and for 10 s, blast
 //   damage of 0..50, at most kMaxBlastRequests of them. Anything else is dropped with one log line.
 // - Every frame on every instance (CheckDestroyCar): where a client runs, health below 100 starts
-//   the black smoke once. At health 0, once: VehicleDestroyed; the driven instance unseats its
+//   the black smoke once. At health 0, once, after SyncCar's set-up: VehicleDestroyed; the driven instance unseats its
 //   local driver and runs the blast; the server kills a seated driver (100 with the fall flag),
 //   unseats him on every peer and removes the entity 10 s later (on every peer); where a client
 //   runs (not on a dedicated server): the explosion "PrefEffects/Explosion" as a child, the body

@@ -108,6 +108,20 @@ TEST_F(FrameTest, DestroyIsDeferredToTheEndOfTheFrameAndRefsTurnNull) {
   EXPECT_EQ(world.Find("Kid"), nullptr);
 }
 
+TEST_F(FrameTest, ChildrenAddedAfterTheParentWasDestroyedGoWithIt) {
+  GameObject* o = world.CreateObject("Wreck");
+  world.Destroy(o);
+  // Made under it later in the same frame (an effect placed on a car that is already going).
+  GameObject* late = world.CreateObject("Explosion", o);
+  GameObject* moved = world.CreateObject("Moved");
+  moved->transform().SetParent(&o->transform());
+  Ref<GameObject> lateRef(late), movedRef(moved);
+  world.Frame(0.02f);
+  EXPECT_FALSE(lateRef);
+  EXPECT_FALSE(movedRef);
+  world.Frame(0.02f);  // nothing left that points at the freed parent
+}
+
 TEST_F(FrameTest, DelayedDestroyWaitsForItsTime) {
   GameObject* o = world.CreateObject("Later");
   Ref<GameObject> ref(o);
