@@ -58,7 +58,7 @@ class VehicleSwitchLink {
   // ObjVehileSelect = vehicle; CmdGetInCar(playerName) on the networked vehicle; GetInCar().
   virtual void EnterVehicle(engine::GameObject* vehicle, engine::Component* networkedVehicle,
                             const std::string& playerName) = 0;
-  // GetOffCar(), then CmdGetOffCar() on the networked vehicle.
+  // GetOffCar(), then CmdGetOffCar() on the networked vehicle (null: the one being driven).
   virtual void LeaveVehicle(engine::Component* networkedVehicle) = 0;
   // `ControllerButton_scr` of the switch.
   virtual void SetControllerButton(engine::Component* controllerButton) = 0;

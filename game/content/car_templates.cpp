@@ -24,7 +24,9 @@
 #include "engine/visual/particle_effect.h"
 #include "game/vehicles/axis_car_controller.h"
 #include "game/vehicles/destroy_wheel.h"
+#include "game/vehicles/vehicle_camera_feed.h"
 #include "game/vehicles/vehicle_info.h"
+#include "game/character/camera_view_vehicle.h"
 
 namespace game {
 
@@ -157,6 +159,8 @@ GameObject* BuildCar(engine::World& w, const CarModel& m) {
   info->PointRigthHand = rightHand;
   info->CameraCar = carCam;
   info->carMesh = {shellVisual, cabinVisual};
+  root->AddComponent<VehicleInfoCameraFeed>();
+  carCam->AddComponent<CameraViewVehicle>();
 
   auto* car = root->AddComponent<SyncCar>();
   car->Wheels = wheels;

@@ -164,6 +164,10 @@ void SyncPlayer::TransmitOptionsPlayer() {
 void SyncPlayer::ChecHPPlayer() {
   const double now = world().time().time;
   if (CurrentHP() <= 0) {
+    // A driver who dies falls out of the car (and the server hears it, so no peer keeps him seated).
+    if (!PlayerDieTemp && _PlayerController) {
+      if (VehicleSwitchLink* vs = _PlayerController->VehicleSwitch(); vs && vs->VehicleUse()) vs->LeaveVehicle(nullptr);
+    }
     PlayerDieTemp = true;
     if (_PlayerController) {
       if (!_PlayerController->Ragdolled()) _PlayerController->TakeOnOffRagdoll(true);

@@ -94,6 +94,7 @@ void SwitchingVP::EnterVehicle(engine::GameObject* vehicle, engine::Component* n
 void SwitchingVP::LeaveVehicle(engine::Component* networkedVehicle) {
   if (!VehicleUse_) return;
   auto* link = dynamic_cast<VehicleNetLink*>(networkedVehicle);
+  if (!link) link = SelectedNet();  // the car being driven
   GetOffCar();
   if (link) link->CallCmdGetOffCar();
 }

@@ -67,14 +67,19 @@ std::vector<json> RedDrives(const GameSession& s, double stopDumpAt) {
 
 TEST(CarsMultiplayer, TheDriversCarShowsEverywhereWithItsDriverAndLateJoinersSeeHimSeated) {
   GameSession s;
-  pid_t server = s.StartServer(16, {s.DumpStep(11.5, "server-stopped")});
-  pid_t red = s.StartClient("Red", RedDrives(s, 11.5), 14);
-  pid_t blue = s.StartClient("Blue", {s.DumpStep(11.5, "blue-stopped")}, 14);
+  pid_t server = s.StartServer(16, {s.DumpStep(11.5, "server-stopped"), s.DumpStep(13.5, "server-dead")});
+  std::vector<json> red = RedDrives(s, 11.5);
+  red.push_back(s.DumpStep(13.5, "red-dead"));
+  pid_t redPid = s.StartClient("Red", red, 14);
+  // Then Blue shoots Red dead in his car.
+  pid_t blue = s.StartClient("Blue", {s.DumpStep(11.5, "blue-stopped"), Net(12, "shoot", {{"target", "Red"}, {"amount", 100}}),
+                                      s.DumpStep(13.5, "blue-dead")},
+                             14);
   // A player who joins once Red sits in his car.
-  ASSERT_TRUE(WaitForDump(s, "red-seated", 30)) << s.Log(red);
+  ASSERT_TRUE(WaitForDump(s, "red-seated", 30)) << s.Log(redPid);
   pid_t green = s.StartClient("Green", {s.DumpStep(4, "green-joined")}, 4.5);
   ASSERT_TRUE(s.WaitAll(40));
-  for (pid_t p : {server, red, blue, green}) EXPECT_EQ(s.ExitCode(p), 0) << s.Log(p);
+  for (pid_t p : {server, redPid, blue, green}) EXPECT_EQ(s.ExitCode(p), 0) << s.Log(p);
 
   json seated = s.Dump("red-seated");
   ASSERT_TRUE(seated["player"]["inVehicle"].get<bool>()) << seated["player"];
@@ -115,6 +120,17 @@ TEST(CarsMultiplayer, TheDriversCarShowsEverywhereWithItsDriverAndLateJoinersSee
   ASSERT_TRUE(greenCar.is_object()) << s.Dump("green-joined")["vehicles"];
   EXPECT_EQ(greenCar["driver"], redEntity);
   EXPECT_TRUE(greenCar["seatedHere"].get<bool>()) << greenCar;
+
+  // A driver shot dead falls out of his car on every peer.
+  json dead = s.Dump("red-dead");
+  EXPECT_EQ(PlayerIn(dead, "Red")["health"], 0);
+  EXPECT_FALSE(dead["player"]["inVehicle"].get<bool>());
+  for (const char* d : {"red-dead", "blue-dead", "server-dead"}) {
+    json c = CarNamed(s.Dump(d), car);
+    ASSERT_TRUE(c.is_object()) << d;
+    EXPECT_EQ(c["driver"], nullptr) << d;
+    EXPECT_FALSE(c["seatedHere"].get<bool>()) << d;
+  }
 }
 
 TEST(CarsMultiplayer, ForgedSeatingAndACarFloodChangeNothingElse) {

@@ -278,6 +278,10 @@ TEST(SwitchingVP, TheResetButtonActsOnTheVehicleEnteredLast) {
   s.reset->Press();
   EXPECT_EQ(second.net->resets, 1);
   EXPECT_EQ(first.net->resets, 0);
+  // Leaving without naming the car (a driver who died) leaves the one being driven.
+  s.sw->LeaveVehicle(nullptr);
+  EXPECT_FALSE(s.sw->VehicleUse());
+  EXPECT_EQ(second.net->gotOff, 1);
   // A wrecked car is not offered; one without a networked component cannot be used.
   second.net->destroyed = true;
   EXPECT_TRUE(s.sw->VehicleDestroyed(s.sw->NetworkedVehicle(second.root)));
