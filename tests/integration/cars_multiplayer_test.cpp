@@ -67,17 +67,12 @@ std::vector<json> RedDrives(const GameSession& s, double stopDumpAt) {
 
 TEST(CarsMultiplayer, TheDriversCarShowsEverywhereWithItsDriverAndLateJoinersSeeHimSeated) {
   GameSession s;
-  pid_t server = s.StartServer(16, {s.DumpStep(11.5, "server-stopped"), s.DumpStep(13.5, "server-dead")});
-  std::vector<json> red = RedDrives(s, 11.5);
-  red.push_back(s.DumpStep(13.5, "red-dead"));
-  pid_t redPid = s.StartClient("Red", red, 14);
-  // Then Blue shoots Red dead in his car.
-  pid_t blue = s.StartClient("Blue", {s.DumpStep(11.5, "blue-stopped"), Net(12, "shoot", {{"target", "Red"}, {"amount", 100}}),
-                                      s.DumpStep(13.5, "blue-dead")},
-                             14);
+  pid_t server = s.StartServer(17, {s.DumpStep(11.5, "server-stopped")});
+  pid_t redPid = s.StartClient("Red", RedDrives(s, 11.5), 15);
+  pid_t blue = s.StartClient("Blue", {s.DumpStep(11.5, "blue-stopped")}, 15);
   // A player who joins once Red sits in his car.
   ASSERT_TRUE(WaitForDump(s, "red-seated", 30)) << s.Log(redPid);
-  pid_t green = s.StartClient("Green", {s.DumpStep(4, "green-joined")}, 4.5);
+  pid_t green = s.StartClient("Green", {s.DumpStep(3.5, "green-joined")}, 4);
   ASSERT_TRUE(s.WaitAll(40));
   for (pid_t p : {server, redPid, blue, green}) EXPECT_EQ(s.ExitCode(p), 0) << s.Log(p);
 
@@ -121,16 +116,6 @@ TEST(CarsMultiplayer, TheDriversCarShowsEverywhereWithItsDriverAndLateJoinersSee
   EXPECT_EQ(greenCar["driver"], redEntity);
   EXPECT_TRUE(greenCar["seatedHere"].get<bool>()) << greenCar;
 
-  // A driver shot dead falls out of his car on every peer.
-  json dead = s.Dump("red-dead");
-  EXPECT_EQ(PlayerIn(dead, "Red")["health"], 0);
-  EXPECT_FALSE(dead["player"]["inVehicle"].get<bool>());
-  for (const char* d : {"red-dead", "blue-dead", "server-dead"}) {
-    json c = CarNamed(s.Dump(d), car);
-    ASSERT_TRUE(c.is_object()) << d;
-    EXPECT_EQ(c["driver"], nullptr) << d;
-    EXPECT_FALSE(c["seatedHere"].get<bool>()) << d;
-  }
 }
 
 TEST(CarsMultiplayer, ForgedSeatingAndACarFloodChangeNothingElse) {
@@ -195,11 +180,16 @@ namespace {
 TEST(CarsMultiplayer, ARemoteCarConvergesUnderLossAndDelayOnTheUnreliableChannel) {
   GameSession s;
   const json bad = {{"loss", 0.1}, {"delayMs", 100}, {"seed", 5}};
-  pid_t server = s.StartServer(15, {Net(0.5, "link", bad), s.DumpStep(12.5, "server-stopped")});
+  pid_t server = s.StartServer(17, {Net(0.5, "link", bad), s.DumpStep(12.5, "server-stopped"), s.DumpStep(14.5, "server-dead")});
   std::vector<json> red = RedDrives(s, 12.5);
   red.insert(red.begin(), Net(0.5, "link", bad));
-  pid_t redPid = s.StartClient("Red", red, 13);
-  pid_t blue = s.StartClient("Blue", {Net(0.5, "link", bad), s.DumpStep(12.5, "blue-stopped")}, 13);
+  red.push_back(s.DumpStep(14.5, "red-dead"));
+  pid_t redPid = s.StartClient("Red", red, 15);
+  // Once Red has stopped, Blue shoots him dead in his car.
+  pid_t blue = s.StartClient("Blue",
+                             {Net(0.5, "link", bad), s.DumpStep(12.5, "blue-stopped"),
+                              Net(13, "shoot", {{"target", "Red"}, {"amount", 100}}), s.DumpStep(14.5, "blue-dead")},
+                             15);
   ASSERT_TRUE(s.WaitAll(40));
   for (pid_t p : {server, redPid, blue}) EXPECT_EQ(s.ExitCode(p), 0) << s.Log(p);
 
@@ -209,6 +199,18 @@ TEST(CarsMultiplayer, ARemoteCarConvergesUnderLossAndDelayOnTheUnreliableChannel
   ASSERT_TRUE(blueCar.is_object());
   EXPECT_GT(Distance(mine[0]["position"], s.Dump("red-seated")["vehicles"][0]["position"]), 5) << "Red drove";
   EXPECT_LT(Distance(blueCar["position"], mine[0]["position"]), 1) << blueCar << mine[0];
+
+  // A driver shot dead falls out of his car on every peer.
+  const std::string car = mine[0]["entity"];
+  json dead = s.Dump("red-dead");
+  EXPECT_EQ(PlayerIn(dead, "Red")["health"], 0);
+  EXPECT_FALSE(dead["player"]["inVehicle"].get<bool>());
+  for (const char* d : {"red-dead", "blue-dead", "server-dead"}) {
+    json c = CarNamed(s.Dump(d), car);
+    ASSERT_TRUE(c.is_object()) << d;
+    EXPECT_EQ(c["driver"], nullptr) << d;
+    EXPECT_FALSE(c["seatedHere"].get<bool>()) << d;
+  }
 }
 
 }  // namespace
