@@ -203,6 +203,11 @@ class SyncPlayer : public engine::net::NetworkBehaviour, public PlayerNet {
   enum class Claim { Damage, Medicine, Reach, Rocket, Position, Count };
   void RefuseClaim(Claim kind, const std::string& line);  // one log line a second per kind at most
   MoveGate moveGate_;
+  // The resting place is resent this many times, this far apart, after the last move.
+  static constexpr int kRestResends = 5;
+  static constexpr double kRestResendInterval = 0.25;
+  int restResends_ = 0;
+  double nextRestResend_ = 0;
   double lastRocketAt_ = -1e9;
   double nextRefusalLog_[static_cast<int>(Claim::Count)] = {-1e9, -1e9, -1e9, -1e9, -1e9};
   int refusedClaims_[static_cast<int>(Claim::Count)] = {};

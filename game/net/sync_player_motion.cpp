@@ -27,14 +27,31 @@ void SyncPlayer::TransmitTransform() {
   if (_PlayerController && _PlayerController->InVehicle()) return;
   const engine::Transform& t = transform();
   const engine::Vec3 pos = t.position();
+  const double now = world().time().time;
+  bool sent = false;
   if (engine::Distance(pos, lastPos) > threshold) {
     lastPos = pos;
     CallCommand(ids::CmdProvidePositionToServer, pos);
+    sent = true;
   }
   const float yaw = t.eulerAngles().y;
   if (CheckThreshold(yaw, lastRot, thresholdRot)) {
     lastRot = yaw;
     CallCommand(ids::CmdProvideRotationToServer, yaw);
+    sent = true;
+  }
+  if (sent) {
+    restResends_ = kRestResends;
+    nextRestResend_ = now + kRestResendInterval;
+  } else if (restResends_ > 0 && now >= nextRestResend_) {
+    // Once the person stands still, where it stands goes out a few more times: the channel may
+    // lose any one message, and a standing person sends nothing that would replace it.
+    lastPos = pos;
+    lastRot = yaw;
+    CallCommand(ids::CmdProvidePositionToServer, pos);
+    CallCommand(ids::CmdProvideRotationToServer, yaw);
+    --restResends_;
+    nextRestResend_ = now + kRestResendInterval;
   }
 }
 
