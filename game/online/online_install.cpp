@@ -9,7 +9,10 @@
 #include "engine/settings/settings.h"
 #include "game/foundation/player_prefs.h"
 #include "game/foundation/prefs_keys.h"
+#include "engine/ui/text.h"
 #include "game/online/ads_my_games.h"
+#include "game/online/php_form.h"
+#include "game/ui/server_list.h"
 #include "game/online/web_services.h"
 #include "game/ui/interface_hooks.h"
 
@@ -39,11 +42,26 @@ nlohmann::json OnlineDump(engine::World& world) {
                                         : nlohmann::json();
     banner["numberLine"] = ads->numberLine;
   }
+  nlohmann::json rows = nlohmann::json::array();
+  if (phpForm* form = world.FindObjectOfType<phpForm>(true)) {
+    for (const auto& ref : form->entries()) {
+      engine::GameObject* o = ref.Get();
+      ButtonServer* e = o && !o->destroyPending() ? o->GetComponent<ButtonServer>() : nullptr;
+      if (!e) continue;
+      rows.push_back({{"name", e->TextNameServer ? e->TextNameServer->text : ""},
+                      {"players", e->TextPlayerServer ? e->TextPlayerServer->text : ""},
+                      {"version", e->ActualBuildVersion},
+                      {"address", e->ipServer},
+                      {"port", e->portServer},
+                      {"room", e->HasRoom()},
+                      {"object", o->name()}});
+    }
+  }
   engine::http::HttpSystem& http = engine::http::HttpSystem::Of(world);
   return {
       {"configured", web.configured()},
       {"reachable", st.reachable},
-      {"serverRows", st.serverRows},
+      {"serverRows", rows},
       {"totals", st.totals},
       {"todayCount", st.todayCount},
       {"installReported", st.installReported},

@@ -75,8 +75,6 @@ void phpForm::AddRows(const std::vector<WebServerRow>& rows) {
   if (!container) return;
   RemoveOwnEntries();
   IDbutton = ServerEntryCount(container);
-  std::vector<std::string>& shown = WebServices::Of(world()).state.serverRows;
-  shown.clear();
   engine::Ref<phpForm> self(this);
   engine::Ref<engine::GameObject> containerRef(container);
   for (const WebServerRow& row : rows) {
@@ -92,7 +90,6 @@ void phpForm::AddRows(const std::vector<WebServerRow>& rows) {
     }
     if (e->TextPlayerServer) e->TextPlayerServer->text = std::to_string(row.players) + "/" + std::to_string(kLabelLimit);
     own_.push_back(entry);
-    shown.push_back(e->TextNameServer ? e->TextNameServer->text : row.name);
     ++IDbutton;
   }
   FitServerContainer(container);
@@ -102,7 +99,6 @@ void phpForm::UpdateServersInfo() {
   if (timerUpdateServerInfo > world().time().t()) return;
   ClearServerEntries(ScrollServer.Get());
   own_.clear();
-  WebServices::Of(world()).state.serverRows.clear();
   IDbutton = 0;
   if (WebServices::Of(world()).configured()) StartCoroutine(ServerListRoutine());
   timerUpdateServerInfo = world().time().t() + kRefreshInterval;

@@ -50,6 +50,8 @@ class phpForm : public engine::Component {
   void buttonServer(int idServer);
 
   void Start() override;
+  // The entries this list made that are still on show.
+  const std::vector<engine::Ref<engine::GameObject>>& entries() const { return own_; }
 
  private:
   engine::Routine CheckRoutine();

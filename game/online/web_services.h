@@ -9,7 +9,6 @@
 // settings point the plain forms at the encrypted address too: plain HTTP is used only where a
 // setting asks for it.
 #include <string>
-#include <vector>
 
 #include "engine/core/system.h"
 
@@ -32,7 +31,6 @@ class WebServices : public engine::System {
   // The online state as the dump shows it (written by the clients).
   struct State {
     std::string reachable = "unknown";  // "unknown", "yes", "no": the last connectivity check
-    std::vector<std::string> serverRows;  // names of the web list's entries on show
     std::string totals;                   // textTotalPlayer without colour tags
     int todayCount = -1;                  // -1 until a count came
     bool installReported = false;         // this run's install report was acknowledged

@@ -34,7 +34,7 @@ GameSession::GameSession() {
   fs::create_directories(dir_);
   port_ = FreeUdpPort();
   // The server listens on loopback only.
-  std::ofstream(dir_ / "config.json") << R"({"server": {"bindAddress": "127.0.0.1"}})";
+  Configure({{"server", {{"bindAddress", "127.0.0.1"}}}});
 }
 
 GameSession::~GameSession() {
@@ -83,6 +83,18 @@ pid_t GameSession::StartClient(const std::string& name, std::vector<json> steps,
   a << "--realtime --max-seconds " << quitAt + 2 << " --connect 127.0.0.1:" << port_ << " --name " << name << " "
     << extraArgs;
   return Spawn(name, a.str(), steps);
+}
+
+void GameSession::Configure(const json& settings) {
+  config_.merge_patch(settings);
+  std::ofstream(dir_ / "config.json") << config_.dump();
+}
+
+pid_t GameSession::StartMenu(const std::string& label, std::vector<json> steps, double quitAt) {
+  steps.push_back({{"at", quitAt}, {"quit", true}});
+  std::ostringstream a;
+  a << "--realtime --max-seconds " << quitAt + 2;
+  return Spawn(label, a.str(), steps);
 }
 
 pid_t GameSession::StartOffline(const std::string& name, std::vector<json> steps, double quitAt) {

@@ -44,6 +44,11 @@ class GameSession {
   pid_t StartClient(const std::string& name, std::vector<json> steps, double quitAt, const std::string& extraArgs = "");
   // The offline game under `name`.
   pid_t StartOffline(const std::string& name, std::vector<json> steps, double quitAt);
+  // A headless game that stays in the menu, plays `steps` in real time and quits; its data folder
+  // is data-LABEL, so runs under one label are the starts of one player's game.
+  pid_t StartMenu(const std::string& label, std::vector<json> steps, double quitAt);
+  // Settings laid over the session's (merge patch) for the processes started from now on.
+  void Configure(const json& settings);
 
   // Waits until every started process has ended (false when the deadline passed first).
   bool WaitAll(double timeoutSeconds);
@@ -59,6 +64,7 @@ class GameSession {
 
  private:
   pid_t Spawn(const std::string& label, const std::string& args, const std::vector<json>& steps);
+  json config_;
   std::filesystem::path dir_;
   int port_ = 0;
   std::map<pid_t, std::string> labels_;
