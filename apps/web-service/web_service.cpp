@@ -68,6 +68,8 @@ struct WebService::Impl {
       int yes = 1;
       setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
+    // Replies are small: without this, Nagle's wait for the client's delayed ACK adds ~40 ms to each.
+    s.set_tcp_nodelay(true);
     s.set_payload_max_length(config.maxBodyBytes);
     s.set_keep_alive_max_count(1000);
     s.set_keep_alive_timeout(2);  // also bounds how long a stop waits for idle connections
