@@ -26,6 +26,11 @@ struct Service {
     config.promotions = {{0, 4, "com.plome.Other"}};
     store = websvc::ServiceStore::Open(dir / "fuzz.sqlite", nullptr);
     routes = std::make_unique<websvc::ServiceRoutes>(config, *store);
+    static std::filesystem::path* where = new std::filesystem::path(dir);
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(*where, ec);
+    });
   }
   std::filesystem::path dir;
   websvc::ServiceConfig config;
