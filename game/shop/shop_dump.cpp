@@ -51,9 +51,11 @@ nlohmann::json ShopDump(engine::World& world) {
   j["buttonShown"] = shop->ButtonUse && shop->ButtonUse->gameObject()->activeInHierarchy();
   j["price"] = ShownText(shop->TextPrice);
   j["stock"] = ShownText(shop->TextAmmunition);
-  j["figures"] = {shop->TemtParametersFirst ? shop->TemtParametersFirst->plainText() : "",
-                  shop->TextParametersSecond ? shop->TextParametersSecond->plainText() : "",
-                  shop->TextParametersThird ? shop->TextParametersThird->plainText() : ""};
+  nlohmann::json figures = nlohmann::json::array();
+  for (const engine::Ref<engine::Text>* t : {&shop->TemtParametersFirst, &shop->TextParametersSecond, &shop->TextParametersThird}) {
+    figures.push_back(*t ? (*t)->plainText() : std::string());
+  }
+  j["figures"] = std::move(figures);
   j["figuresShown"] = shop->PanelParameters && shop->PanelParameters->activeSelf();
   auto bars = shop->bars();
   j["bars"] = {bars[0], bars[1], bars[2]};
@@ -68,9 +70,11 @@ nlohmann::json ShopDump(engine::World& world) {
     if (!c) continue;
     engine::Image* icon = nullptr;
     if (c->transform().childCount() > 0) icon = c->transform().GetChild(0)->gameObject()->GetComponent<engine::Image>();
-    shown.push_back({{"name", c->name()},
-                     {"icon", icon ? engine::ColorToHex(icon->color) : ""},
-                     {"scale", c->transform().localScale().x}});
+    nlohmann::json cell = nlohmann::json::object();
+    cell["name"] = c->name();
+    cell["icon"] = icon ? engine::ColorToHex(icon->color) : std::string();
+    cell["scale"] = c->transform().localScale().x;
+    shown.push_back(std::move(cell));
   }
   j["cells"] = shown;
   j["refusals"] = shop->refusals();

@@ -165,10 +165,14 @@ json DumpPlayers(engine::World& world) {
     j["syncPos"] = Vec(p->syncPos.value());
     j["health"] = p->_SyncPlayerHP ? p->_SyncPlayerHP->CurrentHP.value() : -1;
     WeaponParameters* shown = p->_WeaponParameters.Get();
-    j["weapon"] = {{"slot", p->SyncIdWeapon.value()},
-                   {"type", p->SyncIdTypeGun.value()},
-                   {"gun", p->SyncIdGun.value()},
-                   {"model", shown ? json(shown->gameObject()->name()) : json(nullptr)}};
+    // Built key by key: g++ 12 at -O0 miscompiles this object as one nested brace list holding a
+    // conditional json temporary (garbage string copy under the sanitizers).
+    json weapon = json::object();
+    weapon["slot"] = p->SyncIdWeapon.value();
+    weapon["type"] = p->SyncIdTypeGun.value();
+    weapon["gun"] = p->SyncIdGun.value();
+    weapon["model"] = shown ? json(shown->gameObject()->name()) : json(nullptr);
+    j["weapon"] = std::move(weapon);
     j["ragdoll"] = p->SyncActiveRagdoll.value();
     j["ragdollShown"] = p->RagdollShown();
     j["following"] = !p->StopSyncTransform;
