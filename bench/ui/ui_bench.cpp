@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/ui/button.h"
+#include "engine/app/ui_automation.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
@@ -20,9 +21,11 @@ namespace {
 struct Hud {
   World world;
   EventSystem* events;
+  UiAutomation* automation;
   Hud() {
     world.input().SetScreenSize({1920, 1080});
     events = &EventSystem::Install(world);
+    automation = &UiAutomation::Of(world);
     GameObject* canvas = ui::CreateCanvas(world, "Canvas");
     for (int p = 0; p < 12; ++p) {
       GameObject* panel = ui::CreatePanel(world, "Panel" + std::to_string(p), canvas);
@@ -73,7 +76,7 @@ BENCHMARK(BM_TapAndClick);
 void BM_PressByName(benchmark::State& state) {
   Hud hud;
   log::SetQuiet(true);
-  for (auto _ : state) benchmark::DoNotOptimize(hud.events->Press("Button11_24"));
+  for (auto _ : state) benchmark::DoNotOptimize(hud.automation->Press("Button11_24"));
 }
 BENCHMARK(BM_PressByName);
 

@@ -64,21 +64,6 @@ GameObject* HitObject(const World& w, Vec2 p) {
   return g ? g->gameObject() : nullptr;
 }
 
-bool AnyInteractable(GameObject* o) {
-  bool any = false;
-  for (auto& c : o->components()) {
-    if (auto* s = dynamic_cast<Selectable*>(c.get())) {
-      if (s->IsInteractable()) return true;
-      any = true;
-    }
-  }
-  return !any;  // objects without Selectables (EventTrigger, Joystick) are always "interactable"
-}
-
-bool CanPress(GameObject* o) {
-  return FindHandler<PointerClickHandler>(o) || FindHandler<PointerDownHandler>(o);
-}
-
 }  // namespace
 
 EventSystem& EventSystem::Install(World& world) {
@@ -140,7 +125,6 @@ void EventSystem::FrameStart(World& world) {
 
 void EventSystem::SceneUnloading(World&) {
   pointers_.clear();
-  holds_.clear();
   focused_.Reset();
 }
 
@@ -238,8 +222,38 @@ void EventSystem::PointerUp(int id, Vec2 position) {
   Finish(id, p, FindHandler<PointerClickHandler>(HitObject(world_, position)));
 }
 
+bool EventSystem::CanPress(GameObject* o) {
+  return FindHandler<PointerClickHandler>(o) || FindHandler<PointerDownHandler>(o);
+}
+
+void EventSystem::PointerDownOn(int id, GameObject* target, Vec2 position) {
+  Begin(id, pointers_[id], target, position);
+}
+
+GameObject* EventSystem::ClickTarget(int id) const {
+  auto it = pointers_.find(id);
+  return it == pointers_.end() ? nullptr : it->second.click.Get();
+}
+
+void EventSystem::PointerUpOn(int id, GameObject* clickHit) {
+  auto it = pointers_.find(id);
+  if (it == pointers_.end()) return;
+  Pointer p = it->second;
+  pointers_.erase(it);
+  Finish(id, p, clickHit);
+}
+
+Vec2 EventSystem::PointerPosition(int id) const {
+  auto it = pointers_.find(id);
+  return it == pointers_.end() ? Vec2(0) : it->second.position;
+}
+
+void EventSystem::Unfocus(InputField* field) {
+  if (focused_.Get() == field) focused_.Reset();
+}
+
 bool EventSystem::Tap(Vec2 position) {
-  const int id = nextHoldId_--;
+  const int id = NewPointerId();
   PointerDown(id, position);
   bool hit = pointers_[id].press || pointers_[id].click;
   PointerUp(id, position);
@@ -248,125 +262,6 @@ bool EventSystem::Tap(Vec2 position) {
 
 void EventSystem::TypeText(std::string_view typed) {
   if (InputField* f = focused_.Get()) f->InsertText(typed);
-}
-
-// --- automation ---
-
-GameObject* EventSystem::FindActionable(std::string_view name, bool (*can)(GameObject*)) const {
-  for (const auto& o : world_.AllObjects()) {
-    if (o->destroyPending() || !o->activeInHierarchy() || o->name() != name) continue;
-    if (can(o.get())) return o.get();
-  }
-  return nullptr;
-}
-
-bool EventSystem::Press(std::string_view name) {
-  GameObject* o = FindActionable(name, CanPress);
-  if (!o) {
-    log::Warning("UI: no active object \"" + std::string(name) + "\" to press");
-    return false;
-  }
-  if (!AnyInteractable(o)) {
-    log::Warning("UI: \"" + std::string(name) + "\" is not interactable");
-    return false;
-  }
-  const int id = nextHoldId_--;
-  Pointer p;
-  Begin(id, p, o, ScreenRectOf(o).center());
-  Finish(id, p, p.click.Get());
-  return true;
-}
-
-bool EventSystem::Hold(std::string_view name) {
-  GameObject* o = FindActionable(name, CanPress);
-  if (!o) {
-    log::Warning("UI: no active object \"" + std::string(name) + "\" to hold");
-    return false;
-  }
-  if (!AnyInteractable(o)) {
-    log::Warning("UI: \"" + std::string(name) + "\" is not interactable");
-    return false;
-  }
-  if (auto it = holds_.find(name); it != holds_.end()) PointerUp(it->second, pointers_[it->second].position);
-  const int id = nextHoldId_--;
-  holds_[std::string(name)] = id;
-  Begin(id, pointers_[id], o, ScreenRectOf(o).center());
-  return true;
-}
-
-bool EventSystem::Release(std::string_view name) {
-  auto it = holds_.find(name);
-  if (it == holds_.end()) {
-    log::Warning("UI: \"" + std::string(name) + "\" is not held");
-    return false;
-  }
-  int id = it->second;
-  holds_.erase(it);
-  auto pit = pointers_.find(id);
-  if (pit == pointers_.end()) return false;
-  Pointer p = pit->second;
-  pointers_.erase(pit);
-  GameObject* click = p.click.Get();
-  bool stillThere = click && click->activeInHierarchy();
-  Finish(id, p, stillThere ? click : nullptr);
-  return true;
-}
-
-bool EventSystem::SetText(std::string_view name, std::string_view text) {
-  if (auto* f = FindUiObject<InputField>(world_, name)) {
-    if (!f->IsInteractable()) {
-      log::Warning("UI: \"" + std::string(name) + "\" is not interactable");
-      return false;
-    }
-    f->Activate();
-    f->SetText(text);
-    f->Deactivate();
-    if (focused_.Get() == f) focused_.Reset();
-    return true;
-  }
-  if (auto* t = FindUiObject<Text>(world_, name)) {
-    t->text = std::string(text);
-    return true;
-  }
-  log::Warning("UI: no active input field \"" + std::string(name) + "\"");
-  return false;
-}
-
-bool EventSystem::SetSliderValue(std::string_view name, float value) {
-  auto* s = FindUiObject<Slider>(world_, name);
-  if (!s || !s->IsInteractable()) {
-    log::Warning("UI: no active, interactable slider \"" + std::string(name) + "\"");
-    return false;
-  }
-  s->SetValue(value);
-  return true;
-}
-
-bool EventSystem::SetJoystick(std::string_view name, Vec2 deflection) {
-  // The stick keeps a scripted deflection even while hidden (the game reads it regardless).
-  for (const auto& o : world_.AllObjects()) {
-    if (o->destroyPending() || o->name() != name) continue;
-    if (auto* j = o->GetComponent<Joystick>()) {
-      j->SetDeflection(deflection);
-      return true;
-    }
-  }
-  log::Warning("UI: no joystick \"" + std::string(name) + "\"");
-  return false;
-}
-
-bool EventSystem::SelectOption(std::string_view name, int index) {
-  auto* d = FindUiObject<Dropdown>(world_, name);
-  if (!d || !d->IsInteractable()) {
-    log::Warning("UI: no active, interactable drop-down \"" + std::string(name) + "\"");
-    return false;
-  }
-  if (index < 0 || index >= static_cast<int>(d->options.size())) {
-    log::Warning("UI: drop-down \"" + std::string(name) + "\" has no option " + std::to_string(index));
-    return false;
-  }
-  d->SetValue(index);
-  return true;
 }
 
 }  // namespace engine

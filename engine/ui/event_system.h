@@ -16,17 +16,9 @@
 // key presses edit and submit the focused InputField. A press anywhere but the focused field ends
 // its edit.
 //
-// Automation (scripts, tests, bots) by object name, without coordinates. Each acts on the first
-// active object of that name that can take the action, logs a warning and returns false when
-// there is none (or the control is not interactable):
-//   Press(name)        pointer down, up and click on the object
-//   Hold(name)         pointer down, kept until Release(name) (which also clicks, as a finger
-//                      lifted on the control would)
-//   SetText(name, s)   an InputField's text, then the end of the edit; or a plain Text's text
-//   SetSliderValue, SetJoystick, SelectOption (drop-downs)
-//   Tap(point)         a pointer down and up at a screen point, through the hit test
+// Automation by object name (scripts, tests, bots) is engine/app/ui_automation.h, built on the
+// pointer primitives here; Tap(point) presses and releases at a screen point through the hit test.
 #include <map>
-#include <string>
 #include <string_view>
 
 #include "engine/core/ref.h"
@@ -60,14 +52,18 @@ class EventSystem : public System {
   void TypeText(std::string_view typed);
   InputField* focusedField() const { return focused_.Get(); }
 
-  // --- automation ---
-  bool Press(std::string_view name);
-  bool Hold(std::string_view name);
-  bool Release(std::string_view name);
-  bool SetText(std::string_view name, std::string_view text);
-  bool SetSliderValue(std::string_view name, float value);
-  bool SetJoystick(std::string_view name, Vec2 deflection);
-  bool SelectOption(std::string_view name, int index);
+  // --- pointers on an object itself, without a hit test (engine/app/ui_automation.h) ---
+  int NewPointerId() { return nextPointerId_--; }  // ids of pointers that no device owns
+  // Whether a pointer down on `o` reaches a press or click handler (on it or a parent).
+  static bool CanPress(GameObject* o);
+  void PointerDownOn(int id, GameObject* target, Vec2 position);
+  GameObject* ClickTarget(int id) const;  // what pointer `id` would click; nullptr if none or not down
+  // Pointer `id` goes up where it is and clicks `clickHit` if that is its click target.
+  void PointerUpOn(int id, GameObject* clickHit);
+  Vec2 PointerPosition(int id) const;
+  // A field that was edited from outside is no longer the focused one.
+  void Unfocus(InputField* field);
+  // A pointer down and up at a screen point, through the hit test; true when it hit a control.
   bool Tap(Vec2 position);
 
  private:
@@ -80,12 +76,10 @@ class EventSystem : public System {
   void Begin(int id, Pointer& p, GameObject* hit, Vec2 position);
   void Finish(int id, Pointer& p, GameObject* clickHit);
   void FocusFor(GameObject* clickTarget);
-  GameObject* FindActionable(std::string_view name, bool (*can)(GameObject*)) const;
 
   World& world_;
   std::map<int, Pointer> pointers_;
-  std::map<std::string, int, std::less<>> holds_;  // automation holds: name -> pointer id
-  int nextHoldId_ = -1000;
+  int nextPointerId_ = -1000;
   Ref<InputField> focused_;
 };
 

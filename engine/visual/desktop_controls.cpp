@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/app/ui_automation.h"
 #include "engine/core/world.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
@@ -49,14 +50,14 @@ void DesktopControls::FrameStart(World& world) {
   } taps[] = {{"Jump", "ButtonJump"}, {"Crouch", "ButtonCrouch"}, {"Weapon", "ButtonSelectWeapon"},
               {"Vehicle", "ButtonVehicleUse"}, {"Medicine", "ButtonMedicine"}};
   for (const auto& t : taps) {
-    if (bindings.Down(in, t.action) && Pressable(world, t.button)) es->Press(t.button);
+    if (bindings.Down(in, t.action) && Pressable(world, t.button)) UiAutomation::Of(world).Press(t.button);
   }
 
   if (!punchHeld_ && bindings.Down(in, "Punch")) {
     bool onUi = !in.cursorLocked() && Raycast(world, in.pointerPosition()) != nullptr;
-    if (!onUi && Pressable(world, "ButtonPunch")) punchHeld_ = es->Hold("ButtonPunch");
+    if (!onUi && Pressable(world, "ButtonPunch")) punchHeld_ = UiAutomation::Of(world).Hold("ButtonPunch");
   } else if (punchHeld_ && !bindings.Held(in, "Punch")) {
-    es->Release("ButtonPunch");
+    UiAutomation::Of(world).Release("ButtonPunch");
     punchHeld_ = false;
   }
 }

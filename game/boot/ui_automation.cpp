@@ -1,6 +1,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/app/app.h"
+#include "engine/app/ui_automation.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/ui/button.h"
@@ -31,22 +32,22 @@ void Missing(const std::string& action, const std::string& name) {
 
 void InstallUiAutomation(engine::App& app) {
   auto& script = app.script();
-  auto simple = [&script](const char* action, bool (engine::EventSystem::*fn)(std::string_view)) {
+  auto simple = [&script](const char* action, bool (engine::UiAutomation::*fn)(std::string_view)) {
     script.RegisterAction(action, [action, fn](engine::World& w, const json& s) {
       std::string name;
       if (!NamedStep(s, action, &name)) return false;
-      bool ok = (engine::EventSystem::Install(w).*fn)(name);
+      bool ok = (engine::UiAutomation::Of(w).*fn)(name);
       if (!ok) Missing(action, name);
       return ok;
     });
   };
-  simple("press", &engine::EventSystem::Press);
-  simple("hold", &engine::EventSystem::Hold);
-  simple("release", &engine::EventSystem::Release);
+  simple("press", &engine::UiAutomation::Press);
+  simple("hold", &engine::UiAutomation::Hold);
+  simple("release", &engine::UiAutomation::Release);
   script.RegisterAction("type", [](engine::World& w, const json& s) {
     std::string name;
     if (!NamedStep(s, "type", &name) || !s["text"].is_string()) return false;
-    bool ok = engine::EventSystem::Install(w).SetText(name, s["text"].get<std::string>());
+    bool ok = engine::UiAutomation::Of(w).SetText(name, s["text"].get<std::string>());
     if (!ok) Missing("type", name);
     return ok;
   });
@@ -54,21 +55,21 @@ void InstallUiAutomation(engine::App& app) {
     std::string name;
     if (!NamedStep(s, "joystick", &name)) return false;
     engine::Vec2 d{s.value("x", 0.0f), s.value("y", 0.0f)};
-    bool ok = engine::EventSystem::Install(w).SetJoystick(name, d);
+    bool ok = engine::UiAutomation::Of(w).SetJoystick(name, d);
     if (!ok) Missing("joystick", name);
     return ok;
   });
   script.RegisterAction("slider", [](engine::World& w, const json& s) {
     std::string name;
     if (!NamedStep(s, "slider", &name) || !s["value"].is_number()) return false;
-    bool ok = engine::EventSystem::Install(w).SetSliderValue(name, s["value"].get<float>());
+    bool ok = engine::UiAutomation::Of(w).SetSliderValue(name, s["value"].get<float>());
     if (!ok) Missing("slider", name);
     return ok;
   });
   script.RegisterAction("select", [](engine::World& w, const json& s) {
     std::string name;
     if (!NamedStep(s, "select", &name) || !s["index"].is_number_integer()) return false;
-    bool ok = engine::EventSystem::Install(w).SelectOption(name, s["index"].get<int>());
+    bool ok = engine::UiAutomation::Of(w).SelectOption(name, s["index"].get<int>());
     if (!ok) Missing("select", name);
     return ok;
   });

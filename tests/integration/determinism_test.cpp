@@ -91,20 +91,22 @@ TEST(Determinism, TheOfflineGameEndsInTheSameStateOnEveryRun) {
 
 TEST(Determinism, ADedicatedServerWithTwoClientsEndsInTheSameStateOnEveryRun) {
   // Players stand still where they are put, so every copy of them comes to rest at the same place.
+  // What one player does to another waits until 6 s, long after both have joined even on a
+  // loaded machine.
   const std::vector<json> red = {Net(2, "teleport", {{"position", {10, 2, 10}}}),
-                                 Net(3.5, "shoot", {{"target", "Blue"}, {"amount", 30}}),
-                                 Net(4, "chat", {{"text", "hello"}}),
-                                 Net(4.2, "weapon", {{"slot", 3}, {"weaponType", 2}, {"gun", 1}})};
-  const std::vector<json> blue = {Net(2.5, "teleport", {{"position", {12, 2, 10}}}), Net(4.5, "chat", {{"text", "hi"}}),
-                                  Net(5, "fall", {{"amount", 20}})};
+                                 Net(6, "shoot", {{"target", "Blue"}, {"amount", 30}}),
+                                 Net(6.2, "chat", {{"text", "hello"}}),
+                                 Net(6.4, "weapon", {{"slot", 3}, {"weaponType", 2}, {"gun", 1}})};
+  const std::vector<json> blue = {Net(2.5, "teleport", {{"position", {12, 2, 10}}}), Net(6.6, "chat", {{"text", "hi"}}),
+                                  Net(6.8, "fall", {{"amount", 20}})};
   GameSession runs[2];
   pid_t servers[2];
   for (int i = 0; i < 2; ++i) {
     GameSession& s = runs[i];
-    servers[i] = s.StartServer(10, {s.DumpStep(7, "server-end")});
+    servers[i] = s.StartServer(12, {s.DumpStep(9, "server-end")});
     std::vector<json> r = red;
-    r.push_back(s.DumpStep(7, "red-end"));
-    s.StartClient("Red", r, 8);
+    r.push_back(s.DumpStep(9, "red-end"));
+    s.StartClient("Red", r, 10);
   }
   // Blue joins once Red is in, so both runs hand out the network ids in the same order.
   for (int i = 0; i < 2; ++i) {
@@ -115,8 +117,8 @@ TEST(Determinism, ADedicatedServerWithTwoClientsEndsInTheSameStateOnEveryRun) {
     }
     ASSERT_NE(runs[i].Log(servers[i]).find(", 1 online"), std::string::npos) << runs[i].Log(servers[i]);
     std::vector<json> b = blue;
-    b.push_back(runs[i].DumpStep(7, "blue-end"));
-    runs[i].StartClient("Blue", b, 8);
+    b.push_back(runs[i].DumpStep(9, "blue-end"));
+    runs[i].StartClient("Blue", b, 10);
   }
   for (GameSession& s : runs) ASSERT_TRUE(s.WaitAll(60));
 

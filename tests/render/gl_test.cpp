@@ -213,6 +213,7 @@ TEST_F(GlTest, FarClipLeavesDistantBuildingsOut) {
 #include <SDL.h>
 
 #include "engine/ui/dropdown.h"
+#include "engine/app/ui_automation.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/ui_query.h"
@@ -271,20 +272,20 @@ TEST_F(GlTest, KeysAndMouseArriveUnderTheirEngineNames) {
 
 TEST_F(GlTest, TypingFillsTheFocusedFieldAndAnOpenListIsDrawn) {
   World world;
-  EventSystem& es = EventSystem::Install(world);
+  EventSystem::Install(world);
   render::demo::BuildMenu(world);
   Picture closed = Shoot(world, "menu_closed.png");
 
   auto* field = FindUiObject<InputField>(world, "InputNamePlayer");
   ASSERT_NE(field, nullptr);
-  ASSERT_TRUE(es.Press("InputNamePlayer"));  // a click focuses the field
+  ASSERT_TRUE(UiAutomation::Of(world).Press("InputNamePlayer"));  // a click focuses the field
   SDL_Event e{};
   e.type = SDL_TEXTINPUT;
   std::snprintf(e.text.text, sizeof e.text.text, "%s", "Иван");
   SDL_PushEvent(&e);
   Shoot(world, "menu_typed.png");
   EXPECT_EQ(field->text(), "Иван");
-  ASSERT_TRUE(es.Press("DropdownLanguage"));  // a press elsewhere also ends the edit
+  ASSERT_TRUE(UiAutomation::Of(world).Press("DropdownLanguage"));  // a press elsewhere also ends the edit
   Picture open = Shoot(world, "menu_open.png");
   EXPECT_GT(Differs(closed, open), 0.005) << "the typed name and the open language list show";
 }

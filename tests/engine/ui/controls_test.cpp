@@ -43,7 +43,7 @@ TEST_F(UiTest, JoystickFollowsTheFingerClampsAndResetsOnRelease) {
 TEST_F(UiTest, JoystickScriptDeflectionIsKeptAndShapedTheSameWay) {
   Joystick* stick = ui::CreateJoystick(world, "MoveJoystick", canvas, 100);
   stick->deadZone = 0.1f;
-  EXPECT_TRUE(events->SetJoystick("MoveJoystick", {0, 1}));
+  EXPECT_TRUE(automation->SetJoystick("MoveJoystick", {0, 1}));
   for (int i = 0; i < 3; ++i) Frame();
   EXPECT_EQ(stick->inputDirection(), Vec3(0, 0, 1));
   stick->SetDeflection({3, 4});
@@ -86,7 +86,7 @@ TEST_F(UiTest, SliderFollowsThePointerAlongItsTrack) {
   MouseMove({100 + 1000, 110});
   EXPECT_EQ(s->value(), 500);
   MouseUp({100 + 1000, 110});
-  EXPECT_TRUE(events->SetSliderValue("SliderDistRendering", 300.4f));
+  EXPECT_TRUE(automation->SetSliderValue("SliderDistRendering", 300.4f));
   EXPECT_EQ(s->value(), 300);
 }
 
@@ -133,7 +133,7 @@ TEST_F(UiTest, InputFieldEditEndsWithOnePressElsewhere) {
   events->TypeText("x");  // nothing focused: typing goes nowhere
   EXPECT_EQ(f->text(), "Red");
 
-  EXPECT_TRUE(events->SetText("inputFieldChat", "Blue"));
+  EXPECT_TRUE(automation->SetText("inputFieldChat", "Blue"));
   EXPECT_EQ(ended.back(), "Blue");
 }
 
@@ -165,8 +165,8 @@ TEST_F(UiTest, DropdownOpensAndTheNextPressChooses) {
   EXPECT_EQ(underClicks, 0);
   d->SetValue(9);
   EXPECT_EQ(d->value(), 1);
-  EXPECT_TRUE(events->SelectOption("DropdownLanguage", 0));
-  EXPECT_FALSE(events->SelectOption("DropdownLanguage", 5));
+  EXPECT_TRUE(automation->SelectOption("DropdownLanguage", 0));
+  EXPECT_FALSE(automation->SelectOption("DropdownLanguage", 5));
 }
 
 TEST_F(UiTest, ImageFillIsClampedAndNativeSizeComesFromTheSprite) {

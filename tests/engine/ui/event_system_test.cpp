@@ -76,7 +76,7 @@ TEST_F(UiTest, HiddenPanelsButtonsGetNothingAndLetThePointerThrough) {
   EXPECT_EQ(c.clicks, 1);
   {
     log::Capture capture;
-    EXPECT_FALSE(events->Press("ButtonBuy"));
+    EXPECT_FALSE(automation->Press("ButtonBuy"));
     EXPECT_TRUE(capture.Contains("ButtonBuy"));
   }
   EXPECT_EQ(p.clicks, 0);
@@ -85,7 +85,7 @@ TEST_F(UiTest, HiddenPanelsButtonsGetNothingAndLetThePointerThrough) {
   Click({60, 60});
   EXPECT_EQ(p.clicks, 1);
   EXPECT_EQ(c.clicks, 1);
-  EXPECT_TRUE(events->Press("ButtonBuy"));
+  EXPECT_TRUE(automation->Press("ButtonBuy"));
   EXPECT_EQ(p.clicks, 2);
 }
 
@@ -101,7 +101,7 @@ TEST_F(UiTest, NonInteractableButtonBlocksButDoesNothing) {
   Click({10, 10});
   EXPECT_EQ(f.clicks + f.downs + f.ups, 0);
   EXPECT_EQ(b.clicks, 0);
-  EXPECT_FALSE(events->Press("Front"));
+  EXPECT_FALSE(automation->Press("Front"));
 
   // A canvas group does the same for a whole subtree.
   front->interactable = true;
@@ -227,14 +227,14 @@ TEST_F(UiTest, AutomationHoldAndReleaseAreAPointerDownAndUp) {
   auto* trigger = gas->AddComponent<EventTrigger>();
   trigger->AddListener(EventTrigger::Type::PointerDown, [&](const PointerEvent&) { input = 1; });
   trigger->AddListener(EventTrigger::Type::PointerUp, [&](const PointerEvent&) { input = 0; });
-  EXPECT_TRUE(events->Hold("ButtonGas"));
+  EXPECT_TRUE(automation->Hold("ButtonGas"));
   Frame();
   EXPECT_EQ(input, 1);
-  EXPECT_TRUE(events->Release("ButtonGas"));
+  EXPECT_TRUE(automation->Release("ButtonGas"));
   EXPECT_EQ(input, 0);
-  EXPECT_FALSE(events->Release("ButtonGas"));
+  EXPECT_FALSE(automation->Release("ButtonGas"));
   EXPECT_TRUE(events->Tap(ScreenRectOf(gas).center()));
-  EXPECT_FALSE(events->Press("NoSuchButton"));
+  EXPECT_FALSE(automation->Press("NoSuchButton"));
 }
 
 TEST_F(UiTest, ListenersMayRebindTheButtonTheyRunOn) {
@@ -245,10 +245,10 @@ TEST_F(UiTest, ListenersMayRebindTheButtonTheyRunOn) {
     start->onClick.RemoveAllListeners();
     start->onClick.AddListener([&] { ++second; });
   });
-  EXPECT_TRUE(events->Press("ButtonStartGame"));
+  EXPECT_TRUE(automation->Press("ButtonStartGame"));
   EXPECT_EQ(first, 1);
   EXPECT_EQ(second, 0);
-  EXPECT_TRUE(events->Press("ButtonStartGame"));
+  EXPECT_TRUE(automation->Press("ButtonStartGame"));
   EXPECT_EQ(first, 1);
   EXPECT_EQ(second, 1);
 }

@@ -7,6 +7,7 @@
 
 #include "engine/core/world.h"
 #include "engine/ui/event_system.h"
+#include "engine/app/ui_automation.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_build.h"
 
@@ -17,6 +18,7 @@ class UiTest : public ::testing::Test {
   void SetUp() override {
     world.input().SetScreenSize({1280, 720});
     events = &EventSystem::Install(world);
+    automation = &UiAutomation::Of(world);
     canvas = ui::CreateCanvas(world, "Canvas");
   }
 
@@ -55,6 +57,7 @@ class UiTest : public ::testing::Test {
 
   World world;
   EventSystem* events = nullptr;
+  UiAutomation* automation = nullptr;  // by object name
   GameObject* canvas = nullptr;
 };
 

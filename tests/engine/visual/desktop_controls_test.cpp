@@ -2,6 +2,7 @@
 
 #include "engine/core/world.h"
 #include "engine/ui/button.h"
+#include "engine/app/ui_automation.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/joystick.h"
@@ -79,7 +80,7 @@ TEST(DesktopControls, AClickOnTheUiIsNotAPunchAndTypingMovesNobody) {
   h.Frame({}, {"Mouse0"});
   EXPECT_EQ(h.punchDowns, 0);
 
-  ASSERT_TRUE(h.es->Press("InputChat"));
+  ASSERT_TRUE(engine::UiAutomation::Of(h.w).Press("InputChat"));
   h.Frame({"W", "Space"});
   EXPECT_EQ(h.move->direction(), Vec2(0));
   EXPECT_EQ(h.jumps, 1) << "only the click on the button above, not the key";

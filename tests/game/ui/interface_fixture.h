@@ -10,6 +10,7 @@
 
 #include "engine/ads/ads.h"
 #include "engine/anim/animation_system.h"
+#include "engine/app/ui_automation.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
@@ -132,7 +133,7 @@ class InterfaceWorld {
   void StepUntil(double t) {
     while (world.time().time + 1e-9 < t) world.Frame(kDt);
   }
-  engine::EventSystem& events() { return engine::EventSystem::Install(world); }
+  engine::UiAutomation& events() { return engine::UiAutomation::Of(world); }
   int Money() { return PlayerPrefs::Of(world).GetInt(KeyPlayerMoney); }
 
   // The store outlives the world: components may save while they are destroyed.
