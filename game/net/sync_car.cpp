@@ -218,8 +218,17 @@ void SyncCar::CmdGetInCar(std::string playerName) {
                          "\" on " + gameObject()->name() + "; dropped");
     return;
   }
-  if (!GameManager::Of(world()).GetPlayerHP(playerName)) {
+  SyncPlayerHP* hp = GameManager::Of(world()).GetPlayerHP(playerName);
+  if (!hp) {
     engine::log::Warning("SyncCar: CmdGetInCar for \"" + playerName + "\", which is not registered; dropped");
+    return;
+  }
+  // Only a living player beside an intact car gets in.
+  const float d = engine::Distance(own->transform().position(), transform().position());
+  if (VehicleDestroyed || hp->CurrentHP.value() <= 0 || d > kMaxGetInDistance) {
+    engine::log::Warning("SyncCar: CmdGetInCar for \"" + playerName + "\" on " + gameObject()->name() + " (" +
+                         std::to_string(d) + " m away, health " + std::to_string(hp->CurrentHP.value()) +
+                         (VehicleDestroyed ? ", wrecked" : "") + "); dropped");
     return;
   }
   GetInCar(playerName);

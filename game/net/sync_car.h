@@ -14,9 +14,9 @@
 // - Commands and remote calls: sync_car_ids.h. Position and rotation go on channel 1, the rest on
 //   channel 0. Commands are accepted only from the connection with authority over the vehicle.
 // - The server checks what the driving device sends: CmdGetInCar seats only the sender's own
-//   player (another name, or one that is not registered, is dropped with one log line); NaN or
-//   infinite positions, speeds and rotations are dropped with one log line; a position further
-//   than the vehicle can travel since the last one is logged and clamped to that distance.
+//   player, living and within 10 m of an intact car (anything else is dropped with one log line);
+//   NaN or infinite positions, speeds and rotations are dropped with one log line; a position
+//   further than the vehicle can travel since the last one is logged and clamped to that distance.
 // - The driven instance sends a position after 0.3 m of change and a rotation after 1 degree;
 //   once neither changes any more it sends where the car rests three more times, 0.4 s apart (the
 //   unreliable channel may lose any one message).
@@ -58,6 +58,8 @@ class SyncCar : public engine::net::NetworkBehaviour, public VehicleNetLink {
   static constexpr float kSetUpDelay = 0.5f;
   static constexpr float kResetButtonHidden = 5;
   static constexpr float kExitSide = 1.5f;
+  // The server seats a player no further than this from the car (the character asks within 3 m).
+  static constexpr float kMaxGetInDistance = 10;
 
   SyncCar();
 

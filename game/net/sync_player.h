@@ -89,6 +89,10 @@ class SyncPlayer : public engine::net::NetworkBehaviour, public PlayerNet {
   // Vehicle model idCar for this player's connection (car_spawner.h checks the id and the cap).
   void CmdCreateCar(int32_t idCar);
   void CallCmdCreateCar(int32_t idCar) override;
+  // The server makes at most one car per kCreateCarInterval for a player; more are dropped.
+  static constexpr double kCreateCarInterval = 0.5;
+  double TimeNextCreateCar = 0;
+  double TimeNextCreateCarLog = 0;
 
   // --- client handlers of remote calls ---
   void RpcWFXAudioWeapon();

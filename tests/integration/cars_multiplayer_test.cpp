@@ -127,7 +127,10 @@ TEST(CarsMultiplayer, ForgedSeatingAndACarFloodChangeNothingElse) {
                              Net(5.6, "carcmd", {{"cmd", "getin"}, {"name", "Player 999"}}),
                              Net(5.7, "carcmd", {{"cmd", "position"}, {"nan", true}}),
                              Net(5.8, "carcmd", {{"cmd", "rotation"}, {"nan", true}}),
-                             Net(5.9, "car", {{"model", 99}}), s.DumpStep(7, "red-forged"),
+                             Net(5.9, "car", {{"model", 99}}),
+                             // Its own name, but from 60 m away.
+                             Net(6.0, "teleport", {{"position", {30, 0.1, -110}}}),
+                             Net(6.6, "carcmd", {{"cmd", "getin"}}), s.DumpStep(7, "red-forged"),
                              Net(7.5, "car", {{"model", 3}, {"count", 25}}), s.DumpStep(10, "red-flood")},
                             11);
   pid_t blue = s.StartClient("Blue",
@@ -158,6 +161,8 @@ TEST(CarsMultiplayer, ForgedSeatingAndACarFloodChangeNothingElse) {
   EXPECT_NE(log.find("not a number; dropped"), std::string::npos) << log;
   EXPECT_NE(log.find("not a rotation; dropped"), std::string::npos) << log;
   EXPECT_NE(log.find("no vehicle model 99"), std::string::npos) << log;
+  EXPECT_NE(log.find(" m away, health 100); dropped"), std::string::npos) << log;
+  EXPECT_NE(log.find("asks for cars too often; dropped"), std::string::npos) << log;
   // Blue's commands for Red's car never reach it.
   const std::string carId = std::to_string(Cars(before)[0]["netId"].get<int>());
   EXPECT_NE(log.find("Command CmdGetOffCar for entity " + carId + " from connection"), std::string::npos) << log;
