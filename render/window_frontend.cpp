@@ -14,14 +14,10 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/audio/audio_system.h"
-#include "engine/ui/event_system.h"
-#include "engine/ui/graphic.h"
-#include "engine/ui/scroll_rect.h"
-#include "engine/ui/ui_query.h"
 #include "engine/visual/desktop_controls.h"
 #include "engine/visual/render_settings.h"
 #include "render/draw_list.h"
-#include "render/key_names.h"
+#include "render/input_translator.h"
 #include "render/png_writer.h"
 #include "render/scene_renderer.h"
 #include "render/sound_output.h"
@@ -167,58 +163,19 @@ class SdlWindow final : public WindowFrontend {
   }
 
   bool PollEvents(engine::World& world) override {
-    engine::Input& in = world.input();
     if (options_.desktopControls && !world.GetSystem<engine::DesktopControls>()) {
       engine::DesktopControls::Install(world).bindings = options_.keys;
     }
     UpdateSizes();
-    in.SetScreenSize({float(drawW_), float(drawH_)});
-    ApplyCursorLock(in);
-    float sx = winW_ > 0 ? float(drawW_) / float(winW_) : 1, sy = winH_ > 0 ? float(drawH_) / float(winH_) : 1;
+    input_.BeginFrame(world.input(), {winW_, winH_, drawW_, drawH_});
     bool open = true;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-      switch (e.type) {
-        case SDL_QUIT: open = false; break;
-        case SDL_WINDOWEVENT:
-          if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
-          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseAll(in);
-          break;
-        case SDL_KEYDOWN:
-          if (!e.key.repeat) {
-            std::string k = KeyNameForScancode(e.key.keysym.scancode);
-            if (!k.empty()) in.Press(k);
-          }
-          break;
-        case SDL_KEYUP: {
-          std::string k = KeyNameForScancode(e.key.keysym.scancode);
-          if (!k.empty()) in.Release(k);
-          break;
-        }
-        case SDL_TEXTINPUT: typed_ += e.text.text; break;
-        case SDL_MOUSEMOTION:
-          if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // touches are reported as touches
-          if (locked_) in.AddPointerDelta({float(e.motion.xrel) * sx, float(e.motion.yrel) * sy});
-          else in.MovePointer({float(e.motion.x) * sx, float(e.motion.y) * sy});
-          break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-          if (e.button.which == SDL_TOUCH_MOUSEID) break;
-          if (!locked_) in.MovePointer({float(e.button.x) * sx, float(e.button.y) * sy});
-          std::string k = KeyNameForMouseButton(e.button.button);
-          if (k.empty()) break;
-          if (e.type == SDL_MOUSEBUTTONDOWN) in.Press(k); else in.Release(k);
-          break;
-        }
-        case SDL_MOUSEWHEEL: wheel_ += float(e.wheel.y); break;
-        case SDL_FINGERDOWN:
-        case SDL_FINGERMOTION:
-        case SDL_FINGERUP: Touch(e, in); break;
-        default: break;
-      }
+      if (e.type == SDL_QUIT) open = false;
+      if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
+      input_.Handle(e, world.input());
     }
-    PublishTouches(in);
-    DeliverTextAndWheel(world);
+    input_.EndFrame(world);
     return open;
   }
 
@@ -308,20 +265,6 @@ class SdlWindow final : public WindowFrontend {
   int drawableHeight() const override { return drawH_; }
 
  private:
-  // Typed characters go to the focused input field; the wheel scrolls the area under the pointer.
-  void DeliverTextAndWheel(engine::World& world) {
-    if (!typed_.empty()) {
-      if (auto* es = world.GetSystem<engine::EventSystem>()) es->TypeText(typed_);
-      typed_.clear();
-    }
-    if (wheel_ != 0) {
-      if (engine::Graphic* g = engine::Raycast(world, world.input().pointerPosition())) {
-        if (auto* sr = g->gameObject()->GetComponentInParent<engine::ScrollRect>()) sr->ScrollBy({0, wheel_ * 40});
-      }
-      wheel_ = 0;
-    }
-  }
-
   // With GAME_RENDER_STATS=N in the environment, one log line every N seconds: the mean time
   // Render took (the GPU finished) and what was drawn. For measuring a real scene in the game.
   void NoteStats(double ms, const FrameStats& st) {
@@ -354,65 +297,6 @@ class SdlWindow final : public WindowFrontend {
     }
   }
 
-  // While locked, the pointer is parked off screen: the mouse button then means the game's action
-  // (punch) and never presses whatever UI happened to lie under the frozen cursor. Parking moves
-  // the pointer without reporting a movement, so the camera does not jump.
-  void ApplyCursorLock(engine::Input& in) {
-    bool locked = in.cursorLocked();
-    if (locked == locked_) return;
-    locked_ = locked;
-    SDL_SetRelativeMouseMode(locked ? SDL_TRUE : SDL_FALSE);
-    SDL_ShowCursor(locked ? SDL_DISABLE : SDL_ENABLE);
-    engine::Vec2 before = in.pointerPosition(), to = before;
-    if (locked) {
-      to = {-1, -1};
-    } else {
-      int x = 0, y = 0;
-      SDL_GetMouseState(&x, &y);
-      float sx = winW_ > 0 ? float(drawW_) / float(winW_) : 1, sy = winH_ > 0 ? float(drawH_) / float(winH_) : 1;
-      to = {float(x) * sx, float(y) * sy};
-    }
-    in.MovePointer(to);
-    in.AddPointerDelta(before - to);
-  }
-
-  // Losing focus drops every held key, so a key released in another window never sticks.
-  void ReleaseAll(engine::Input& in) {
-    for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
-      std::string k = KeyNameForScancode(sc);
-      if (!k.empty() && in.GetKey(k)) in.Release(k);
-    }
-    for (const char* m : {"Mouse0", "Mouse1", "Mouse2"}) {
-      if (in.GetKey(m)) in.Release(m);
-    }
-  }
-
-  void Touch(const SDL_Event& e, engine::Input& in) {
-    (void)in;
-    int id = int(e.tfinger.fingerId & 0x7fffffff);
-    engine::Vec2 p(e.tfinger.x * float(drawW_), e.tfinger.y * float(drawH_));
-    for (auto& t : touches_) {
-      if (t.id != id) continue;
-      t.position = p;
-      t.phase = e.type == SDL_FINGERUP ? engine::Touch::Phase::Ended : engine::Touch::Phase::Moved;
-      return;
-    }
-    if (e.type == SDL_FINGERUP) return;
-    touches_.push_back({id, p, engine::Touch::Phase::Began});
-  }
-
-  void PublishTouches(engine::Input& in) {
-    in.SetTouches(touches_);
-    // Next frame: ended touches are gone, the others are still unless they move again.
-    std::vector<engine::Touch> next;
-    for (auto t : touches_) {
-      if (t.phase == engine::Touch::Phase::Ended) continue;
-      t.phase = engine::Touch::Phase::Stationary;
-      next.push_back(t);
-    }
-    touches_ = std::move(next);
-  }
-
   WindowOptions options_;
   SDL_Window* window_ = nullptr;
   SDL_GLContext gl_ = nullptr;
@@ -425,10 +309,8 @@ class SdlWindow final : public WindowFrontend {
   DrawList list_;
   Target frame_, scaled_;
   int winW_ = 0, winH_ = 0, drawW_ = 0, drawH_ = 0;
-  bool locked_ = false, hasFrame_ = false, measure_ = false;
-  std::vector<engine::Touch> touches_;
-  std::string typed_;
-  float wheel_ = 0;
+  bool hasFrame_ = false, measure_ = false;
+  InputTranslator input_;
   RenderTimings timings_;
   double statsEvery_ = -1, statsMs_ = 0;
   int statsFrames_ = 0;

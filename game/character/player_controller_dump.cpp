@@ -1,3 +1,4 @@
+// PlayerController, dump: the "player" section of the automation dump (the local character).
 #include "game/character/player_controller_dump.h"
 
 #include "engine/anim/animator.h"

@@ -1,3 +1,5 @@
+// SyncPlayer: the remote-call table, the requests the character sends (PlayerNet), the server's
+// command handlers with the checks of what a client claims, the client handlers, and start-up.
 #include "game/net/sync_player.h"
 
 #include <cmath>
@@ -83,7 +85,7 @@ bool SyncPlayer::OnMessage(std::string_view name, const engine::MessageArg& arg)
 
 // --- server handlers ---
 
-void SyncPlayer::CmdPlayerShot(std::string PlayerID, int32_t _damage) {
+void SyncPlayer::CmdPlayerShot(const std::string& PlayerID, int32_t _damage) {
   SyncPlayerHP* target = GameManager::Of(world()).GetPlayerHP(PlayerID);
   if (!target) return;  // not registered (left, or never existed): nothing changes
   if (!ClaimedShotPossible(*target, PlayerID, _damage)) return;
@@ -93,7 +95,7 @@ void SyncPlayer::CmdPlayerShot(std::string PlayerID, int32_t _damage) {
   target->TakeDamage(_damage, apply);
 }
 
-void SyncPlayer::CmdVehicleShot(std::string PlayerID, int32_t _damage) {
+void SyncPlayer::CmdVehicleShot(const std::string& PlayerID, int32_t _damage) {
   if (!AcceptVehicleDamage(PlayerID, _damage)) return;  // a repair or more than any weapon: forged
   SyncVehicleHP* target = GameManager::Of(world()).GetVehicleHP(PlayerID);
   if (!target) return;

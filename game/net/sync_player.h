@@ -81,8 +81,8 @@ class SyncPlayer : public engine::net::NetworkBehaviour, public PlayerNet {
   void ApplyDamage(int32_t damage);
 
   // --- server handlers of commands ---
-  void CmdPlayerShot(std::string PlayerID, int32_t _damage);
-  void CmdVehicleShot(std::string PlayerID, int32_t _damage);
+  void CmdPlayerShot(const std::string& PlayerID, int32_t _damage);
+  void CmdVehicleShot(const std::string& PlayerID, int32_t _damage);
   void CmdWFXAudioWeapon();
   void CmdFireBazooka(engine::Vec3 InstPos, float RotX, float RotY);
   void CmdRespawnPlayer();

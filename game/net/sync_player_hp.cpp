@@ -1,3 +1,4 @@
+// SyncPlayerHP: taking damage and the defaults on the server, and the wire form of the health.
 #include "game/net/sync_player_hp.h"
 
 #include <algorithm>
