@@ -68,28 +68,31 @@ json BotScript(int index, int clients, double endAt, uint32_t seed) {
   return {{"seed", seed}, {"steps", steps}};
 }
 
-// A driving bot's script: to its own place on an avenue, a car of one of the four models, a few
-// steps to it, in, and then the throttle held with the steering swung left and right, so the car
-// keeps moving and turning (what a driven car sends the most of).
+// A driving bot's script: to its own place on an avenue, a car of one of the four models, a step
+// beside it, in, and then back and forth along the avenue (throttle, then brake and reverse, each
+// a few seconds, with a short swing of the steering now and then), so the car keeps moving and
+// turning without ending up against a wall.
 json DriveScript(int index, double endAt, uint32_t seed) {
   std::mt19937 rng(seed);
-  std::uniform_real_distribution<float> pause(0.4f, 1.2f);
+  std::uniform_real_distribution<float> jitter(0, 0.8f);
   const float avenues[] = {0, 90, 180, 270, 360};
   const float x = avenues[index % 5] - 2;
   const float z = -40 - 32 * static_cast<float>((index / 5) % 11);
   json steps = json::array();
   steps.push_back({{"at", 1.5}, {"net", "teleport"}, {"position", {x, 0.1, z}}});
   steps.push_back({{"at", 2.0}, {"net", "car"}, {"model", 1 + index % 4}});
-  steps.push_back({{"at", 3.1}, {"joystick", "MoveJoystick"}, {"x", 1}, {"y", 0}});
-  steps.push_back({{"at", 3.4}, {"joystick", "MoveJoystick"}, {"x", 0}, {"y", 0}});
-  steps.push_back({{"at", 4.3}, {"press", "ButtonVehicleUse"}});
-  steps.push_back({{"at", 4.8}, {"key", "W"}, {"down", true}});
-  bool left = index % 2 == 0;
-  for (double t = 6; t < endAt - 1; t += 3) {
-    const char* key = left ? "A" : "D";
-    steps.push_back({{"at", t}, {"key", key}, {"down", true}});
-    steps.push_back({{"at", t + pause(rng)}, {"key", key}, {"down", false}});
-    left = !left;
+  // The car comes 3 m to the side; a step toward it brings it within reach.
+  steps.push_back({{"at", 4.0}, {"net", "teleport"}, {"position", {x + 1.4, 0.1, z}}});
+  steps.push_back({{"at", 5.0}, {"press", "ButtonVehicleUse"}});
+  bool forward = true;
+  for (double t = 5.5 + jitter(rng); t < endAt - 1; t += 3.5) {
+    const char* pedal = forward ? "W" : "S";
+    steps.push_back({{"at", t}, {"key", pedal}, {"down", true}});
+    const char* steer = (index + int(t)) % 2 == 0 ? "A" : "D";
+    steps.push_back({{"at", t + 1.0}, {"key", steer}, {"down", true}});
+    steps.push_back({{"at", t + 1.4}, {"key", steer}, {"down", false}});
+    steps.push_back({{"at", t + 3.0}, {"key", pedal}, {"down", false}});
+    forward = !forward;
   }
   steps.push_back({{"at", endAt}, {"quit", true}});
   return {{"seed", seed}, {"steps", steps}};

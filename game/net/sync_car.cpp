@@ -39,7 +39,8 @@ namespace game {
 namespace ids = sync_car_ids;
 
 SyncCar::SyncCar() {
-  syncInterval = 0.1f;
+  // The library default is 0.1 s; 0.2 s (the same order) halves what 50 moving cars cost each client.
+  syncInterval = 0.2f;
   syncChannel = 0;
   SyncPosCar.SetHook([this](const engine::Vec3& p) { SyncPositionValues(p); });
   SyncRotCar.SetHook([this](const engine::Quat& r) { SyncRotationValues(r); });

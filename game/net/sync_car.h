@@ -10,7 +10,7 @@
 //   SyncSpeedCar 2 (float), SyncRotCar 4 (4 floats x y z w), SyncVehiclePlayer 8 (string).
 //   Initial form: all four in order, no mask; delta: packed mask, then the set ones in order. In a
 //   delta on clients bit 1 calls SyncPositionValues and bit 4 SyncRotationValues; 2 and 8 assign.
-//   Deltas every 0.1 s on channel 0.
+//   Deltas every 0.2 s on channel 0 (the library default of 0.1 s, doubled to halve the traffic).
 // - Commands and remote calls: sync_car_ids.h. Position and rotation go on channel 1, the rest on
 //   channel 0. Commands are accepted only from the connection with authority over the vehicle.
 // - The server checks what the driving device sends: CmdGetInCar seats only the sender's own
