@@ -3,12 +3,20 @@
 // textures for the life of the window. A sprite "Sprites/IconPistol" is looked for as
 // assets/Sprites/IconPistol.png, then assets/sprites/IconPistol.png, under the working directory
 // and then the source tree. Names with ".." or an absolute path are refused (a sprite name never
-// leaves the assets folder). A miss is remembered, so a missing file costs one look.
+// leaves the assets folder). A miss is remembered, so a missing file costs one look. A sprite made
+// from a run-time picture (a downloaded banner) is uploaded from its pixels instead, once per
+// picture; the texture goes when the picture is no longer held.
 // Needs the window's GL context current.
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace engine {
+struct Picture;
+struct Sprite;
+}  // namespace engine
 
 namespace render {
 
@@ -27,8 +35,14 @@ class SpriteTextures {
   SpriteTextures& operator=(const SpriteTextures&) = delete;
 
   const SpriteTexture& Get(const std::string& name);
+  const SpriteTexture& Get(const engine::Sprite& sprite);
 
  private:
+  struct Uploaded {
+    std::weak_ptr<const engine::Picture> picture;
+    SpriteTexture texture;
+  };
+  std::map<const engine::Picture*, Uploaded> uploaded_;
   std::vector<std::filesystem::path> roots_;
   std::map<std::string, SpriteTexture> cache_;
 };

@@ -230,7 +230,7 @@ void PaintImage(const Image& img, const Rect& r, ImDrawList* dl, float alpha, Sp
   if (auto* sel = img.gameObject()->GetComponent<Selectable>()) pressed = sel->pressed() && sel->IsInteractable();
   if (pressed) c = Color(c.r * 0.75f, c.g * 0.75f, c.b * 0.75f, c.a);
   ImU32 color = Col(c, alpha);
-  if (sprites && !img.sprite.empty() && PaintPicture(img, sprites->Get(img.sprite.name), r, color, dl)) return;
+  if (sprites && !img.sprite.empty() && PaintPicture(img, sprites->Get(img.sprite), r, color, dl)) return;
   bool round = RoundSprite(img);
   if (img.type == Image::Type::Filled) {
     PaintFill(img, r, color, round, dl);
