@@ -35,6 +35,15 @@ void phpForm::Start() {
   timerUpdateServerInfo = world().time().t() + kFirstRefreshDelay;
 }
 
+void phpForm::Update() {
+  if (own_.empty()) return;
+  for (const auto& ref : own_) {
+    if (ref && !ref->destroyPending()) return;
+  }
+  // Every entry of ours went with a clear of the whole container (the lobby refilling): back again.
+  AddRows(std::vector<WebServerRow>(rows_));
+}
+
 void phpForm::CheckInternetConnect() {
   if (!WebServices::Of(world()).configured()) return;
   StartCoroutine(CheckRoutine());
@@ -74,6 +83,7 @@ void phpForm::AddRows(const std::vector<WebServerRow>& rows) {
   engine::GameObject* container = ScrollServer.Get();
   if (!container) return;
   RemoveOwnEntries();
+  rows_ = rows;
   IDbutton = ServerEntryCount(container);
   engine::Ref<phpForm> self(this);
   engine::Ref<engine::GameObject> containerRef(container);
@@ -99,6 +109,7 @@ void phpForm::UpdateServersInfo() {
   if (timerUpdateServerInfo > world().time().t()) return;
   ClearServerEntries(ScrollServer.Get());
   own_.clear();
+  rows_.clear();
   IDbutton = 0;
   if (WebServices::Of(world()).configured()) StartCoroutine(ServerListRoutine());
   timerUpdateServerInfo = world().time().t() + kRefreshInterval;

@@ -15,18 +15,21 @@
 //   this application's (dotted parts compared as numbers, so 1.10 is after 1.9) shows the update
 //   notice and is not selected; an entry whose version is not numeric does nothing; otherwise it
 //   is selected as in the lobby's list (only with room).
+// - The lobby's list fills the same container and clears all of it when it refills: entries of
+//   this list removed that way are put back after the lobby's in the next frame, so the two lists
+//   stay on show side by side. Only this list's own refresh forgets its rows.
 // - Every network error, HTTP error or unexpected reply changes nothing.
 #include <string>
 #include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
+#include "game/online/web_replies.h"
 #include "game/ui/server_list.h"
 
 namespace game {
 
 class MenuUI;
-struct WebServerRow;
 
 class phpForm : public engine::Component {
  public:
@@ -50,6 +53,7 @@ class phpForm : public engine::Component {
   void buttonServer(int idServer);
 
   void Start() override;
+  void Update() override;
   // The entries this list made that are still on show.
   const std::vector<engine::Ref<engine::GameObject>>& entries() const { return own_; }
 
@@ -59,6 +63,7 @@ class phpForm : public engine::Component {
   void AddRows(const std::vector<WebServerRow>& rows);
   void RemoveOwnEntries();
   std::vector<engine::Ref<engine::GameObject>> own_;
+  std::vector<WebServerRow> rows_;  // what own_ shows
 };
 
 }  // namespace game

@@ -204,6 +204,22 @@ TEST(WebServerList, ASecondCheckDoesNotListTwiceAndRefreshesAreTimed) {
   EXPECT_EQ(m.Labels().size(), 2u);
 }
 
+TEST(WebServerList, StaysOnShowWhenTheLobbysListRefills) {
+  WebTestService svc;
+  svc.Set("getServersOnline", "A|10.0.0.1|23|5|1.0~");
+  OnlineMenu m(svc);
+  m.Start();
+  ASSERT_TRUE(m.Settle());
+  // The lobby's refill: the whole container cleared, its own entry made.
+  ClearServerEntries(m.List());
+  MakeServerEntry(m.t.world, m.List(), BuildServerEntry, 0, {"Lobby", "10.0.0.7", 23, 1, 50, "1.0"}, nullptr);
+  m.t.Step(2);
+  EXPECT_EQ(m.Labels(), (std::vector<std::string>{"Lobby 1/50", "A 5/50"}));
+  m.Tap(1);
+  EXPECT_EQ(m.menager->address, "10.0.0.1");
+  EXPECT_EQ(svc.Count("getServersOnline"), 1);  // shown again, not asked again
+}
+
 TEST(WebStatistics, TotalsWithTheGreyPreviousAndTodaysBar) {
   WebTestService svc;
   svc.Set("getUserCount", "1234");
