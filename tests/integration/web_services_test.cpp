@@ -85,9 +85,10 @@ class WebServices : public ::testing::Test {
 TEST_F(WebServices, MenuShowsTheServicesServersSelectsOnlyThoseWithRoomAndTheTotals) {
   StartService();
   json d = MenuRun("red",
-                   {{{"at", 3.0}, {"press", "ButtonSelectServer_1"}},  // full: 40 of 40
-                    {{"at", 3.2}, {"dump", (s.dir() / "red-full.json").string()}},
-                    {{"at", 3.4}, {"press", "ButtonSelectServer_0"}}});
+                   {{{"at", 5.0}, {"press", "ButtonSelectServer_1"}},  // full: 40 of 40
+                    {{"at", 5.2}, {"dump", (s.dir() / "red-full.json").string()}},
+                    {{"at", 5.4}, {"press", "ButtonSelectServer_0"}}},
+                   6);
   ASSERT_FALSE(d.is_null());
   json online = d["online"];
   EXPECT_EQ(online["reachable"], "yes");
@@ -111,52 +112,60 @@ TEST_F(WebServices, MenuShowsTheServicesServersSelectsOnlyThoseWithRoomAndTheTot
 TEST_F(WebServices, InstallOnceActivityOncePerDayOnTheSettableClock) {
   StartService();
   Day("2026-03-05 10:00:00");
-  json first = MenuRun("blue", {}, 3, "first");
+  json first = MenuRun("blue", {}, 5, "first");
   EXPECT_EQ(first["online"]["instDate"], "05.03.26");
   EXPECT_EQ(first["online"]["regInst"], 1);
   EXPECT_EQ(first["online"]["dailyDate"], "05.03.26");
   EXPECT_EQ(Rows(service->database(), "installs"), 1);
   EXPECT_EQ(Rows(service->database(), "activity"), 1);
   Day("2026-03-05 18:00:00");
-  MenuRun("blue", {}, 3, "again");
+  MenuRun("blue", {}, 4, "again");
   EXPECT_EQ(Rows(service->database(), "installs"), 1);
   EXPECT_EQ(Rows(service->database(), "activity"), 1);
   Day("2026-03-06 09:00:00");
-  json next = MenuRun("blue", {}, 3, "next");
+  json next = MenuRun("blue", {}, 5, "next");
   EXPECT_EQ(next["online"]["dailyDate"], "06.03.26");
   EXPECT_EQ(Rows(service->database(), "installs"), 1);
   EXPECT_EQ(Rows(service->database(), "activity"), 2);
   EXPECT_EQ(Occurrences(service->Log(), " regInstal 200"), 1);
 }
 
-TEST_F(WebServices, BannerFromTheSecondStartTapRecordsAClickCloseRestsFiveStarts) {
+TEST_F(WebServices, BannerFromTheSecondStartAndATapRecordsTheStoreAddressAndOneClick) {
   StartService();
   json first = MenuRun("green", {}, 1, "first");
   EXPECT_EQ(first["online"]["banner"]["state"], "first-run");
-  json second = MenuRun("green", {{{"at", 3.0}, {"dump", (s.dir() / "green-banner.json").string()}},
-                                  {{"at", 3.2}, {"press", "ButtonAds"}}},
-                        3.6, "second");
+  json second = MenuRun("green", {{{"at", 5.5}, {"dump", (s.dir() / "green-banner.json").string()}},
+                                  {{"at", 5.7}, {"press", "ButtonAds"}}},
+                        6.5, "second");
   json shown = s.Dump("green-banner");
   EXPECT_TRUE(shown["online"]["banner"]["shown"].get<bool>()) << shown["online"].dump();
+  EXPECT_EQ(shown["online"]["banner"]["picture"], json::array({16, 8}));
   EXPECT_EQ(second["online"]["lastOpenedAddress"], "market://details?id=com.plome.Other");
   EXPECT_EQ(second["online"]["banner"]["state"], "opened");
+  EXPECT_EQ(second["prefs"]["numberAds"], 3);
   EXPECT_EQ(Rows(service->database(), "clicks"), 1);
+  json again = MenuRun("green", {}, 5, "again");  // the promotion opened already: no banner
+  EXPECT_EQ(again["online"]["banner"]["state"], "none");
+  EXPECT_EQ(Rows(service->database(), "clicks"), 1);
+}
 
-  // A new promotion: shown again, and closed this time.
-  ASSERT_EQ(service->Stop(), 0);
-  StartService(R"("promotions": [{"numberLine": 0, "number": 4, "storeId": "com.plome.Other"}])");
-  json closed = MenuRun("green", {{{"at", 3.0}, {"press", "ButtonCloseBaner"}}}, 3.3, "close");
-  EXPECT_EQ(closed["online"]["banner"]["state"], "closed");
+TEST_F(WebServices, AClosedBannerStaysAwayForFiveStarts) {
+  StartService();
+  json closed = MenuRun("teal", {{{"at", 0.0}, {"prefs", {{"firstStartGame", 1}}}}, {{"at", 5.5}, {"press", "ButtonCloseBaner"}}},
+                        5.8, "close");
+  EXPECT_EQ(closed["online"]["banner"]["state"], "closed") << closed["online"].dump();
   EXPECT_EQ(closed["prefs"]["tempClose"], 5);
   int checks = Occurrences(service->Log(), " internetConnect 200");
+  EXPECT_EQ(checks, 1);
   for (int i = 0; i < 5; ++i) {
-    json rest = MenuRun("green", {}, 0.8, "rest" + std::to_string(i));
+    json rest = MenuRun("teal", {}, 0.8, "rest" + std::to_string(i));
     EXPECT_EQ(rest["online"]["banner"]["state"], "resting");
   }
   EXPECT_EQ(Occurrences(service->Log(), " internetConnect 200"), checks);
-  json back = MenuRun("green", {}, 3, "back");
-  EXPECT_TRUE(back["online"]["banner"]["shown"].get<bool>());
-  EXPECT_EQ(Rows(service->database(), "clicks"), 1);
+  json back = MenuRun("teal", {}, 5, "back");
+  EXPECT_TRUE(back["online"]["banner"]["shown"].get<bool>()) << back["online"].dump();
+  EXPECT_EQ(Occurrences(service->Log(), " internetConnect 200"), checks + 1);
+  EXPECT_EQ(Rows(service->database(), "clicks"), 0);
 }
 
 TEST_F(WebServices, AnUntrustedCertificateIsRefusedWithOneLogLineAndTheGameGoesOn) {
