@@ -36,6 +36,21 @@ TEST_F(Controller, CountsDownFromFiveAndPicksThePointOrTheGangFirst) {
   EXPECT_STREQ(tasks->State(), "running");
 }
 
+TEST_F(Controller, TextsAreCopiedOnceHalfASecondAfterStart) {
+  EXPECT_FALSE(tasks->textsCopied);
+  EXPECT_TRUE(tasks->textSec.empty());
+  Seconds(0.6f);
+  ASSERT_TRUE(tasks->textsCopied);
+  auto& shared = game::LocalizedTexts::Of(*world);
+  EXPECT_EQ(tasks->textSec, shared.textSec);
+  EXPECT_FALSE(tasks->textMissionComplete.empty());
+  // A language chosen later reaches the mission texts only with the next game scene.
+  const std::string before = tasks->textMissionComplete;
+  shared.textMissionComplete = "Миссия выполнена";
+  Seconds(1);
+  EXPECT_EQ(tasks->textMissionComplete, before);
+}
+
 TEST(ControllerRules, SecondsRoundHalfToEvenAndTheAutomaticClockHalvesBelowTen) {
   EXPECT_EQ(game::missions::SecondsText(2.5f, "s"), "2 s");
   EXPECT_EQ(game::missions::SecondsText(3.5f, "s"), "4 s");
