@@ -80,6 +80,7 @@ class AIEnemy : public engine::Component {
   int hitsOnPlayer() const { return hitsOnPlayer_; }
   int reloads() const { return reloads_; }
   int lastPunchDamage() const { return lastPunchDamage_; }
+  int lastShotDamage() const { return lastShotDamage_; }
   bool barrierFire() const { return barrierFire_; }
   const engine::GameObject* pointShelter() const { return pointShelter_.Get(); }
   engine::GameObject* target() const { return TargetPlayer_.Get(); }
@@ -158,6 +159,7 @@ class AIEnemy : public engine::Component {
   int hitsOnPlayer_ = 0;
   int reloads_ = 0;
   int lastPunchDamage_ = 0;
+  int lastShotDamage_ = 0;
   float shelterClock_ = 0;
 };
 

@@ -108,6 +108,7 @@ void AIEnemy::Fire(float d) {
       if (o && o->CompareTag("Player")) {
         o->SendMessage("ApplyDamage", int(damage));
         ++hitsOnPlayer_;
+        lastShotDamage_ = int(damage);
         engine::log::Info("Hit");
       }
     } else {

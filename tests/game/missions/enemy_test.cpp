@@ -9,6 +9,7 @@
 #include "engine/physics/layers.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/visual/shape_visual.h"
+#include "game/missions/enemy_guns.h"
 #include "tests/game/missions/mission_fixture.h"
 
 namespace missiontest {
@@ -110,6 +111,23 @@ TEST_F(Enemy, HardShootsWithinItsRadiusWithLineOfSightAndHitsThePlayer) {
   EXPECT_TRUE(e->fireAI());
   EXPECT_NEAR(DistanceTo(e), 15, 0.1f) << "a shooting enemy stands";
   ASSERT_TRUE(FramesUntil([&] { return e->hitsOnPlayer() > 0; }, 5)) << "five rays a shot reach the player";
+  // Each ray rolls 0.7 to 1.3 times the shotgun's 15, whole points toward zero.
+  for (int i = 0; i < 200; ++i) {
+    const int before = e->hitsOnPlayer();
+    Frames(1);
+    if (e->hitsOnPlayer() != before) {
+      EXPECT_GE(e->lastShotDamage(), 10);
+      EXPECT_LE(e->lastShotDamage(), 19);
+    }
+  }
+}
+
+TEST(EnemyLevel, ALevelFromOutsideTheTableIsReadAsTheNearestOne) {
+  engine::log::Capture capture;
+  EXPECT_EQ(game::missions::CheckedLevel(7), LevelAI::Impossible);
+  EXPECT_EQ(game::missions::CheckedLevel(-1), LevelAI::Easy);
+  EXPECT_EQ(game::missions::CheckedLevel(2), LevelAI::Hard);
+  EXPECT_EQ(capture.Count("out of 0..3"), 2);
 }
 
 TEST_F(Enemy, DoesNotShootBeyondItsRadiusNorThroughAWall) {

@@ -2,7 +2,9 @@
 // written at that moment, the texts shown, and a run that times out paying nothing.
 #include "game/missions/box_money.h"
 #include "game/missions/dummy.h"
+#include "engine/physics/collider.h"
 #include "game/missions/mission_rules.h"
+#include "game/missions/parcel_area.h"
 #include "tests/game/missions/mission_fixture.h"
 
 namespace missiontest {
@@ -35,6 +37,12 @@ TEST_F(MissionsAtParcelLevel2, ParcelsAllCollectedPayTheBaseAnd200PerLevelAndRai
     engine::GameObject* parcel = tasks->taskBox.BoxTarget.Get();
     ASSERT_NE(parcel, nullptr) << "parcel " << i;
     EXPECT_LE(parcel->transform().position().y, 4.0f);
+    if (i == 0) {
+      // A parcel turns 1 degree a frame about its own z axis.
+      const engine::Quat r0 = parcel->transform().rotation();
+      Frames(1);
+      EXPECT_NEAR(engine::Angle(r0, parcel->transform().rotation()), 1.0f, 0.05f);
+    }
     const float before = tasks->taskBox.TimeTask;
     Touch(parcel);
     EXPECT_EQ(tasks->taskBox.CollectedBox, i + 1);
@@ -150,6 +158,39 @@ TEST_F(MissionsAtGangLevel10, SpawnsTwoHardEnemies) {
   auto enemies = world->FindObjectsOfType<game::AIEnemy>();
   ASSERT_EQ(enemies.size(), 2u);
   for (auto* e : enemies) EXPECT_EQ(e->AILevel, game::LevelAI::Hard);
+  // The first kill adds 10 s and says so; the second ends the mission.
+  enemies[0]->gameObject()->SendMessage("ApplyDamage", 1000);
+  EXPECT_EQ(tasks->eliminateGang.KillEnemy, 1);
+  EXPECT_FLOAT_EQ(tasks->eliminateGang.TimeTask, 120 + 10);
+  EXPECT_EQ(tasks->InfoLine(), "+10 " + tasks->textSec + " " + tasks->textTime);
+  enemies[1]->gameObject()->SendMessage("ApplyDamage", 1000);
+  Frames(2);
+  EXPECT_EQ(Money(), 100 * 11 + 100);
+  EXPECT_EQ(Saved(game::KeyTaskLevelEliminateGang), 11);
+}
+
+TEST(ParcelArea, WithoutLowGroundTheParcelGoesToTheFallbackPointAfterABoundedSearch) {
+  engine::World w(1);
+  engine::PhysicsSystem::Of(w);
+  // Nothing but a plateau at height 10 over the whole area.
+  engine::GameObject* high = w.CreateObject("High");
+  high->transform().SetPosition(engine::Vec3(220, 5, -215));
+  high->AddComponent<engine::BoxCollider>()->SetSize(engine::Vec3(600, 10, 600));
+  w.Frame(0.02f);
+  const game::missions::ParcelSpot spot = game::missions::FindParcelSpot(w, engine::Vec3(1, 2, 3));
+  EXPECT_TRUE(spot.fallback);
+  EXPECT_EQ(spot.tries, game::missions::kParcelTries);
+  EXPECT_EQ(spot.position, engine::Vec3(1, 2, 3));
+  // And on the real ground the search ends on low ground.
+  high->transform().SetPosition(engine::Vec3(220, -5, -215));
+  w.Frame(0.02f);
+  const game::missions::ParcelSpot low = game::missions::FindParcelSpot(w);
+  EXPECT_FALSE(low.fallback);
+  EXPECT_NEAR(low.position.y, 0, 1e-3f);
+  EXPECT_GE(low.position.x, -20);
+  EXPECT_LE(low.position.x, 459);
+  EXPECT_GE(low.position.z, -419);
+  EXPECT_LE(low.position.z, -10);
 }
 
 TEST_F(Missions, TrainingWithFiveTargetsDestroyedPays500AndLevelsUp) {
