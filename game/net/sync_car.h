@@ -189,6 +189,8 @@ class SyncCar : public engine::net::NetworkBehaviour, public VehicleNetLink {
   engine::Vec3 acceptedPos_{0};
   double acceptedAt_ = 0;
   double nextClampLog_ = 0;
+  double nextBadPositionLog_ = 0, nextBadRotationLog_ = 0;
+  void LogDropped(double& next, const std::string& what);
   // Resends of the resting place after the last threshold send (driven instance).
   static constexpr int kSettleResends = 3;
   static constexpr double kSettleInterval = 0.4;

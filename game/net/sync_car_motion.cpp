@@ -172,7 +172,7 @@ bool SyncCar::AcceptPosition(engine::Vec3* pos) {
 
 void SyncCar::CmdProvidePositionToServer(engine::Vec3 pos, float speedValue) {
   if (!engine::IsFinite(pos) || !std::isfinite(speedValue)) {
-    engine::log::Warning("SyncCar: " + gameObject()->name() + " got a position or speed that is not a number; dropped");
+    LogDropped(nextBadPositionLog_, "a position or speed that is not a number");
     return;
   }
   AcceptPosition(&pos);
@@ -184,10 +184,18 @@ void SyncCar::CmdProvidePositionToServer(engine::Vec3 pos, float speedValue) {
 void SyncCar::CmdProvideRotationToServer(engine::Quat rot) {
   const float len = std::sqrt(rot.x * rot.x + rot.y * rot.y + rot.z * rot.z + rot.w * rot.w);
   if (!Finite(rot) || len < 0.5f || len > 2.0f) {
-    engine::log::Warning("SyncCar: " + gameObject()->name() + " got a rotation that is not a rotation; dropped");
+    LogDropped(nextBadRotationLog_, "a rotation that is not a rotation");
     return;
   }
   SyncRotCar = engine::Normalize(rot);
+}
+
+void SyncCar::LogDropped(double& next, const std::string& what) {
+  // One line per kind of fault a second: a flood of bad messages does not flood the log.
+  const double now = world().time().time;
+  if (now < next) return;
+  next = now + 1;
+  engine::log::Warning("SyncCar: " + gameObject()->name() + " got " + what + "; dropped");
 }
 
 // --- change notifications (clients) ---
