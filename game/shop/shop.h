@@ -15,7 +15,8 @@
 //   item previewed when its bar has arrived (within kArrived) at it. A press on a category or an
 //   item cell scrolls its list to it (how scripts drive the shop).
 // - One action button (ButtonUse). Each state update removes its previous action first, so one
-//   press runs exactly one action:
+//   press runs exactly one action, on the entry it was made for (a press while the list is still
+//   moving to another entry does nothing):
 //     weapon  not bought: "$ price", textBuy -> buy; bought, not carried: textChoose -> choose;
 //             carried: stock "s/max" and, below the maximum, "$ price/20" with
 //             textAmmunition + " +50" (or " +" max when max <= 50) -> +50 rounds capped at max;
@@ -170,6 +171,7 @@ class Shop : public engine::Component {
   std::vector<engine::Ref<engine::Image>> icons_;        // each cell's icon
   std::vector<int> shown_;                               // _CellObject: catalogue indices shown
   ShopAction action_ = ShopAction::None;
+  int actionEntry_ = -1;  // the catalogue index the action button's state was made for
   engine::Ref<engine::GameObject> standModel_;
   engine::Ref<UI_element> hud_;
   engine::Ref<engine::Animator> moneyAnimator_;

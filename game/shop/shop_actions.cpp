@@ -117,6 +117,7 @@ void Shop::ShowModel(const std::string& path) {
 
 void Shop::SetAction(ShopAction a, const std::string& label) {
   action_ = a;
+  actionEntry_ = idObject;
   if (!ButtonUse) return;
   ButtonUse->onClick.RemoveAllListeners();
   if (engine::Text* text = engine::ui::LabelOf(ButtonUse.Get())) text->text = label;
@@ -202,7 +203,7 @@ void Shop::ItemState() {
 
 void Shop::PressUse() {
   const ShopEntry* e = Selected();
-  if (!e || !e->hasData) return;
+  if (!e || !e->hasData || actionEntry_ != idObject) return;
   switch (action_) {
     case ShopAction::Buy: Buy(); break;
     case ShopAction::Choose: Choose(); break;

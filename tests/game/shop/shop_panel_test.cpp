@@ -73,6 +73,32 @@ TEST(ShopPanel, EachDeliveryPressAsksForTheCarOnceAndChargesItsFee) {
   EXPECT_EQ(t.Money(), 1000 - 2 * 200);  // Sedan 5000 / 25
 }
 
+// The action button acts on the entry it shows: pressed while the list is still on its way to
+// another cell, it does nothing.
+TEST(ShopPanel, APressWhileTheListMovesToAnotherCellBuysNothing) {
+  ShopWorld t;
+  PlayerPrefs::Of(t.world).SetInt(KeyPlayerMoney, 10000);
+  t.Open();
+  ASSERT_EQ(t.shop->action(), ShopAction::Buy);  // the first pistol, shown
+  t.shop->SelectObject.scroll->SetVelocity(engine::Vec2(0, -1500));
+  t.Step(8);
+  ASSERT_GT(std::fabs(t.shop->SelectObject.scroll->velocity().y), Shop::kSnapSpeed);  // still moving
+  ASSERT_NE(t.shop->idObjectCell, 0);
+  ASSERT_NE(t.shop->idObjectCellTemp, t.shop->idObjectCell);  // not there yet
+  ASSERT_TRUE(t.events().Press("ButtonUse"));
+  EXPECT_EQ(t.Money(), 10000);
+  for (int n = 1; n <= 7; ++n) {
+    EXPECT_EQ(PlayerPrefs::Of(t.world).GetInt(KeyWeaponsPurchased("0" + std::to_string(n))), 0) << n;
+  }
+  t.StepSeconds(3);
+  const int cell = t.shop->idObjectCell;
+  ASSERT_EQ(t.shop->idObjectCellTemp, cell);
+  ASSERT_TRUE(t.Press("ButtonUse"));
+  const ShopEntry& e = t.shop->catalogue().entries[static_cast<size_t>(t.shop->idObject)];
+  EXPECT_EQ(t.Money(), 10000 - e.price);
+  EXPECT_EQ(PlayerPrefs::Of(t.world).GetInt(KeyWeaponsPurchased("0" + std::to_string(cell + 1))), 1);
+}
+
 // A fling of the category list: while it moves the nearest category is the selected one; once it
 // slows it snaps onto that category's position and reads it.
 TEST(ShopPanel, AFlungCategoryListSnapsOntoTheNearestCategoryAndReadsIt) {
