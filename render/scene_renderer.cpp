@@ -202,7 +202,7 @@ struct SceneRenderer::Impl {
     glBindVertexArray(effectVao);
     glBindBuffer(GL_ARRAY_BUFFER, effectVbo);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(EffectVertex), (void*)0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(EffectVertex), nullptr);
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(EffectVertex), (void*)offsetof(EffectVertex, color));
     glGenVertexArrays(1, &emptyVao);

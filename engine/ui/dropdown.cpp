@@ -1,6 +1,7 @@
 #include "engine/ui/dropdown.h"
 
 #include "engine/core/game_object.h"
+#include "engine/core/service.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -8,26 +9,31 @@
 namespace engine {
 
 namespace {
-// Open lists of every world (main thread only); a handful at most.
-std::vector<Dropdown*>& Open() {
-  static std::vector<Dropdown*> open;
-  return open;
+// The open lists of one world; a handful at most.
+struct OpenDropdowns : System {
+  std::vector<Dropdown*> lists;
+};
+
+void Forget(Dropdown* d) {
+  if (auto* open = d->world().GetSystem<OpenDropdowns>()) std::erase(open->lists, d);
 }
 }  // namespace
 
-Dropdown::~Dropdown() { std::erase(Open(), this); }
+Dropdown::~Dropdown() { Forget(this); }
 
 std::vector<Dropdown*> Dropdown::OpenLists(const World& world) {
   std::vector<Dropdown*> out;
-  for (Dropdown* d : Open()) {
-    if (&d->world() == &world && d->expanded_) out.push_back(d);
+  if (auto* open = world.GetSystem<OpenDropdowns>()) {
+    for (Dropdown* d : open->lists) {
+      if (d->expanded_) out.push_back(d);
+    }
   }
   return out;
 }
 
 void Dropdown::Hide() {
   expanded_ = false;
-  std::erase(Open(), this);
+  Forget(this);
 }
 
 void Dropdown::Set(int index, bool notify) {
@@ -63,7 +69,7 @@ void Dropdown::RefreshShownValue() {
 void Dropdown::Show() {
   if (!IsInteractable() || options.empty() || expanded_) return;
   expanded_ = true;
-  Open().push_back(this);
+  ServiceOf<OpenDropdowns>(world()).lists.push_back(this);
 }
 
 Rect Dropdown::OptionScreenRect(int index) const {
