@@ -9,7 +9,9 @@
 #include "engine/physics/layers.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/visual/shape_visual.h"
+#include "game/content/car_templates.h"
 #include "game/missions/enemy_guns.h"
+#include "game/net/sync_car.h"
 #include "tests/game/missions/mission_fixture.h"
 
 namespace missiontest {
@@ -276,6 +278,19 @@ TEST_F(Enemy, AFastCarKnocksItDownForThreeAndAHalfSecondsAndASlowOneDoesNothing)
   Seconds(0.4f);
   EXPECT_FALSE(e->StopMove());
   EXPECT_TRUE(e->gameObject()->GetComponent<engine::CharacterController>()->enabled());
+}
+
+TEST_F(Enemy, TheGamesOwnCarDrivenIntoItKnocksItDown) {
+  AIEnemy* e = Spawn(LevelAI::Easy, 14);
+  engine::GameObject* car = world->Build([&] { return game::BuildCar(*world, game::CarModels().front()); });
+  ASSERT_TRUE(car->CompareTag("Vehicle"));
+  // Driven by this device's physics alone (the networked car's remote smoothing stays out).
+  if (auto* sync = car->GetComponent<game::SyncCar>()) sync->SetEnabled(false);
+  car->transform().SetPositionAndRotation(e->transform().position() + Vec3(0, 1.0f, 8),
+                                          engine::LookRotation(Vec3(0, 0, -1)));
+  car->GetComponent<engine::RigidBody>()->SetVelocity(Vec3(0, 0, -15));
+  ASSERT_TRUE(FramesUntil([&] { return e->StopMove(); }, 2)) << "health " << e->AIHP;
+  EXPECT_LT(e->AIHP, 90);
 }
 
 TEST_F(Enemy, DiesAtZeroLiesWithoutColliderAndIsRemovedTenSecondsLater) {
