@@ -1,12 +1,15 @@
 // server_load: starts a dedicated server and N headless clients that walk about and shoot (or,
 // with --drive, each drive a car of their own) for a bounded time, then reports the server's CPU
-// per frame (median, 99th percentile), its memory and the bytes per second it sent to each client.
-// Everything runs on 127.0.0.1.
+// per frame (median, 99th percentile), its memory, what it sent to each client (UDP payload,
+// datagrams, and both at the IP level, counting 28 bytes of IP and UDP header per datagram), one
+// client's own frame cost, and the machine's load. Everything runs on 127.0.0.1. The last line
+// ("summary ...") is key=value pairs for scripts.
 //
 //   server_load [--clients 50] [--seconds 60] [--warmup 6] [--drive] [--game PATH]
 //
 // The server measures itself (its "server" dump section: main-thread CPU between frame starts);
-// the window starts once every client had time to join.
+// the window starts once every client had time to join. The first client (Bot0) measures itself
+// the same way over the same stretch of its own clock.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -16,16 +19,19 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include "bench/support/load_args.h"
 #include "tests/support/free_udp_port.h"
 
 extern char** environ;
@@ -104,6 +110,23 @@ json ReadJson(const fs::path& p) {
   return json::parse(in, nullptr, false);
 }
 
+const char* kUsage =
+    "usage: server_load [--clients N] [--seconds S] [--warmup W] [--drive] [--game PATH]\n"
+    "  --clients N   headless clients, 1 to 200 (default 50)\n"
+    "  --seconds S   length of the measured window, 1 to 3600 (default 60)\n"
+    "  --warmup W    seconds before the window, for joining, 1 to 120 (default 6, 12 with --drive)\n"
+    "  --drive       each client drives a car of its own instead of walking and shooting\n"
+    "  --game PATH   the game program (default: the one built with this tool)\n";
+
+std::string LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  if (!(in >> one >> five >> fifteen)) return "?";
+  return one + "/" + five + "/" + fifteen;
+}
+
+double Num(const json& j, const char* key) { return j.contains(key) && j[key].is_number() ? j[key].get<double>() : 0.0; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,23 +136,48 @@ int main(int argc, char** argv) {
   std::string game = GAME_BIN;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
     if (a == "--drive") {
       drive = true;
       continue;
     }
-    if (i + 1 >= argc) a = "--help";
-    else ++i;
-    if (a == "--clients") clients = std::max(1, std::atoi(argv[i]));
-    else if (a == "--seconds") seconds = std::max(1.0, std::atof(argv[i]));
-    else if (a == "--warmup") warmup = std::max(1.0, std::atof(argv[i]));
-    else if (a == "--game") game = argv[i];
-    else {
-      std::fprintf(stderr, "usage: server_load [--clients N] [--seconds S] [--warmup W] [--drive] [--game PATH]\n");
+    if (a != "--clients" && a != "--seconds" && a != "--warmup" && a != "--game") {
+      std::fprintf(stderr, "server_load: unknown option \"%s\"\n%s", a.c_str(), kUsage);
+      return 2;
+    }
+    if (i + 1 >= argc) {
+      std::fprintf(stderr, "server_load: %s needs a value\n%s", a.c_str(), kUsage);
+      return 2;
+    }
+    const char* v = argv[++i];
+    std::string error;
+    double n = 0;
+    bool ok = true;
+    if (a == "--clients") {
+      ok = loadargs::ParseNumber(a, v, 1, 200, true, n, error);
+      clients = static_cast<int>(n);
+    } else if (a == "--seconds") {
+      ok = loadargs::ParseNumber(a, v, 1, 3600, false, seconds, error);
+    } else if (a == "--warmup") {
+      ok = loadargs::ParseNumber(a, v, 1, 120, false, warmup, error);
+    } else {
+      game = v;
+    }
+    if (!ok) {
+      std::fprintf(stderr, "server_load: %s\n", error.c_str());
       return 2;
     }
   }
   // Drivers need a few seconds more to make their cars and get in before the window opens.
   if (warmup < 0) warmup = drive ? 12 : 6;
+  if (!fs::exists(game)) {
+    std::fprintf(stderr, "server_load: no game program at %s\n", game.c_str());
+    return 2;
+  }
+  const std::string loadBefore = LoadAverage();
   fs::path dir = fs::temp_directory_path() / ("server-load-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const int port = FreeUdpPort();
@@ -151,11 +199,28 @@ int main(int argc, char** argv) {
   std::vector<pid_t> pids;
   pids.push_back(Spawn(base("server") + " --server --port " + std::to_string(port) + " --max-seconds " +
                        std::to_string(end + 3) + " >" + (dir / "server.log").string() + " 2>&1"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Clients give up connecting after a few seconds: start them once the server listens (a loaded
+  // machine, or a profiler around the server, can make that take a while).
+  {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    int st = 0;
+    while (std::chrono::steady_clock::now() < until && ::waitpid(pids[0], &st, WNOHANG) == 0) {
+      std::ifstream log(dir / "server.log");
+      std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+      if (text.find("listening on port") != std::string::npos) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
   for (int i = 0; i < clients; ++i) {
     std::string label = "Bot" + std::to_string(i);
     // Client clocks start later than the server's: their script ends when the server's does.
-    const json script = drive ? DriveScript(i, end + 30, 1000 + i) : BotScript(i, clients, end + 30, 1000 + i);
+    json script = drive ? DriveScript(i, end + 30, 1000 + i) : BotScript(i, clients, end + 30, 1000 + i);
+    if (i == 0) {
+      // The observed client: its own frame meter over the window, a second short of it so that
+      // the dump is written before the server ends the run.
+      script["steps"].push_back({{"at", warmup}, {"meter", "reset"}});
+      script["steps"].push_back({{"at", end - 1}, {"dump", (dir / "client.json").string()}});
+    }
     std::ofstream(dir / (label + ".script.json")) << script.dump();
     pids.push_back(Spawn(base(label) + " --realtime --max-seconds " + std::to_string(end + 32) +
                          " --connect 127.0.0.1:" + std::to_string(port) + " --name " + label + " >" +
@@ -168,6 +233,12 @@ int main(int argc, char** argv) {
   while (::waitpid(pids[0], &st0, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+  // The observed client may run a little behind the server's clock: give it time to write.
+  deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (!fs::exists(dir / "client.json") && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  const std::string loadAfter = LoadAverage();
   for (size_t i = 1; i < pids.size(); ++i) ::kill(pids[i], SIGTERM);
   deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   for (pid_t p : pids) {
@@ -188,11 +259,18 @@ int main(int argc, char** argv) {
   }
   const json& s = stop["server"];
   const double window = stop["time"].get<double>() - start["time"].get<double>();
-  const double bytes = s["wireBytesSent"].get<double>() - start["server"]["wireBytesSent"].get<double>();
+  const double bytes = Num(s, "wireBytesSent") - Num(start["server"], "wireBytesSent");
+  const double datagrams = Num(s, "wireDatagramsSent") - Num(start["server"], "wireDatagramsSent");
   const size_t players = stop["players"].size();
   const double meanPlayers = (static_cast<double>(start["players"].size()) + static_cast<double>(players)) / 2;
-  const double perClient = meanPlayers > 0 ? bytes / window / meanPlayers : 0;
-  const double share = s["cpuMsTotal"].get<double>() / (window * 1000.0);
+  const double perClient = meanPlayers > 0 ? 1.0 / window / meanPlayers : 0;
+  const double payload = bytes * perClient, dgrams = datagrams * perClient;
+  const double ip = payload + 28 * dgrams;
+  const double share = Num(s, "cpuMsTotal") / (window * 1000.0);
+  json client = ReadJson(dir / "client.json");
+  const json cm = client.is_object() && client.contains("server") ? client["server"] : json::object();
+  const double clientFrames = Num(cm, "frames");
+  const double clientMean = clientFrames > 0 ? Num(cm, "cpuMsTotal") / clientFrames : 0;
   std::printf("clients started          %d (players on the server: %zu at the start, %zu at the end)\n", clients,
               start["players"].size(), players);
   if (drive) {
@@ -202,11 +280,28 @@ int main(int argc, char** argv) {
                 driven);
   }
   std::printf("window                   %.1f s, %d frames\n", window, s["frames"].get<int>());
-  std::printf("server CPU per frame     median %.3f ms, p99 %.3f ms, max %.3f ms\n", s["cpuMsMedian"].get<double>(),
-              s["cpuMsP99"].get<double>(), s["cpuMsMax"].get<double>());
+  std::printf("server CPU per frame     median %.3f ms, p99 %.3f ms, max %.3f ms\n", Num(s, "cpuMsMedian"),
+              Num(s, "cpuMsP99"), Num(s, "cpuMsMax"));
   std::printf("server CPU share         %.2f %% of one core\n", share * 100);
-  std::printf("server resident memory   %.1f MB\n", s["residentKB"].get<double>() / 1024.0);
-  std::printf("sent to each client      %.0f B/s (%.2f KB/s)\n", perClient, perClient / 1024.0);
+  std::printf("server resident memory   %.1f MB\n", Num(s, "residentKB") / 1024.0);
+  std::printf("sent to each client      %.0f B/s UDP payload in %.1f datagrams/s: %.0f B/s (%.2f KB/s) at the IP level\n",
+              payload, dgrams, ip, ip / 1024.0);
+  if (clientFrames > 0) {
+    std::printf("client Bot0 per frame    mean %.3f ms, median %.3f ms, p99 %.3f ms (%.0f frames)\n", clientMean,
+                Num(cm, "cpuMsMedian"), Num(cm, "cpuMsP99"), clientFrames);
+  } else {
+    std::printf("client Bot0 per frame    not measured (it wrote no dump)\n");
+  }
+  std::printf("machine load average     %s at the start, %s at the end (1/5/15 min)\n", loadBefore.c_str(),
+              loadAfter.c_str());
+  std::printf(
+      "summary mode=%s clients=%d players=%zu window_s=%.1f frames=%d server_median_ms=%.3f server_p99_ms=%.3f "
+      "server_max_ms=%.3f server_core_pct=%.2f server_rss_mb=%.1f payload_Bps_per_client=%.0f "
+      "datagrams_per_s_per_client=%.1f ip_Bps_per_client=%.0f client_mean_ms=%.3f client_median_ms=%.3f "
+      "client_p99_ms=%.3f load_start=%s load_end=%s\n",
+      drive ? "drive" : "walk", clients, players, window, s["frames"].get<int>(), Num(s, "cpuMsMedian"), Num(s, "cpuMsP99"), Num(s, "cpuMsMax"),
+      share * 100, Num(s, "residentKB") / 1024.0, payload, dgrams, ip, clientMean, Num(cm, "cpuMsMedian"),
+      Num(cm, "cpuMsP99"), loadBefore.c_str(), loadAfter.c_str());
   std::error_code ec;
   if (!std::getenv("KEEP_SERVER_LOAD")) fs::remove_all(dir, ec);
   return 0;

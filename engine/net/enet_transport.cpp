@@ -53,6 +53,34 @@ uint32_t ClampMtu(uint32_t packetSize) {
 // Room ENet needs in a datagram besides our bytes before it starts fragmenting.
 constexpr size_t kEnetOverhead = sizeof(ENetProtocolHeader) + sizeof(ENetProtocolSendFragment) + 4;
 
+// A send buffer that ENet borrows (ENET_PACKET_FLAG_NO_ALLOCATE) until the packet is done with:
+// sent, for an unreliable packet, or acknowledged, for a reliable one. Then it goes back to its
+// transport's pool, so a steady stream of sends allocates no packet data.
+struct PooledBuffer {
+  std::vector<std::unique_ptr<PooledBuffer>>* home = nullptr;  // the pool it returns to
+  std::vector<uint8_t> bytes;
+};
+
+// Acknowledgements ENet queued while receiving, held back until our own packets for the peer are
+// queued, so that both leave in one datagram. connectId tells a reused slot from the peer they
+// were meant for.
+struct HeldAcks {
+  ENetList list;
+  enet_uint32 connectId = 0;
+};
+
+void FreeAcks(ENetList& list) {
+  while (!enet_list_empty(&list)) enet_free(enet_list_remove(enet_list_begin(&list)));
+}
+
+// Moves every node of `from` to the end (back) or the front of `to`.
+void MoveAll(ENetList& from, ENetList& to, bool toFront) {
+  if (enet_list_empty(&from)) return;
+  ENetListIterator first = enet_list_begin(&from);
+  ENetListIterator last = enet_list_previous(enet_list_end(&from));
+  enet_list_move(toFront ? enet_list_begin(&to) : enet_list_end(&to), first, last);
+}
+
 struct Delayed {
   double due;
   uint64_t seq;
@@ -74,7 +102,10 @@ struct EnetTransport::Impl {
   bool inService = false;
   bool closeRequested = false;
   uint64_t bytesSent = 0;
+  uint64_t datagramsSent = 0;
   uint64_t packetsSent = 0;
+  std::vector<std::unique_ptr<PooledBuffer>> pool;  // free buffers
+  std::unique_ptr<HeldAcks[]> held;                 // per peer slot
 
   LinkConditions cond;
   MsClock clock;
@@ -95,6 +126,8 @@ struct EnetTransport::Impl {
     budget = host->mtu - kEnetOverhead;
     batch.assign(host->peerCount * Channels(), {});
     dirty.clear();
+    held = std::make_unique<HeldAcks[]>(host->peerCount);
+    for (size_t i = 0; i < host->peerCount; ++i) enet_list_clear(&held[i].list);
   }
 
   ENetPeer* Peer(uint32_t i) const {
@@ -107,16 +140,76 @@ struct EnetTransport::Impl {
     if (config.pingTimeoutMs > 0) enet_peer_ping_interval(p, config.pingTimeoutMs);
   }
 
-  bool SendNow(ENetPeer* p, int channel, const uint8_t* data, size_t size) {
-    if (p->state != ENET_PEER_STATE_CONNECTED) return false;
-    ENetPacket* packet = enet_packet_create(data, size, flags[channel]);
-    if (!packet) return false;
+  static void ReturnBuffer(ENetPacket* packet) {
+    auto* b = static_cast<PooledBuffer*>(packet->userData);
+    b->bytes.clear();
+    b->home->emplace_back(b);
+  }
+
+  std::unique_ptr<PooledBuffer> TakeBuffer() {
+    if (pool.empty()) {
+      auto b = std::make_unique<PooledBuffer>();
+      b->home = &pool;
+      return b;
+    }
+    std::unique_ptr<PooledBuffer> b = std::move(pool.back());
+    pool.pop_back();
+    return b;
+  }
+
+  // Hands `bytes` to ENet for the peer. The vector's storage moves into a pooled buffer and `bytes`
+  // comes back holding an empty buffer's storage, so a batch is sent without a copy.
+  bool SendNow(ENetPeer* p, int channel, std::vector<uint8_t>& bytes) {
+    if (p->state != ENET_PEER_STATE_CONNECTED || bytes.empty()) return false;
+    std::unique_ptr<PooledBuffer> b = TakeBuffer();
+    b->bytes.swap(bytes);
+    ENetPacket* packet =
+        enet_packet_create(b->bytes.data(), b->bytes.size(), flags[channel] | ENET_PACKET_FLAG_NO_ALLOCATE);
+    if (!packet) {
+      b->bytes.swap(bytes);
+      pool.push_back(std::move(b));
+      return false;
+    }
+    packet->userData = b.release();
+    packet->freeCallback = &Impl::ReturnBuffer;
     if (enet_peer_send(p, static_cast<enet_uint8>(channel), packet) < 0) {
-      if (packet->referenceCount == 0) enet_packet_destroy(packet);
+      if (packet->referenceCount == 0) enet_packet_destroy(packet);  // gives the buffer back
       return false;
     }
     ++packetsSent;
     return true;
+  }
+
+  bool SendNow(ENetPeer* p, int channel, const uint8_t* data, size_t size) {
+    std::vector<uint8_t> copy(data, data + size);
+    return SendNow(p, channel, copy);
+  }
+
+  // After an event of `peer`: the acknowledgements ENet just queued for it wait for Flush.
+  void HoldAcks(uint32_t peer) {
+    ENetPeer* p = Peer(peer);
+    if (!p || enet_list_empty(&p->acknowledgements)) return;
+    HeldAcks& h = held[peer];
+    if (!enet_list_empty(&h.list) && h.connectId != p->connectID) FreeAcks(h.list);
+    h.connectId = p->connectID;
+    MoveAll(p->acknowledgements, h.list, false);
+  }
+
+  // Gives the held acknowledgements back to ENet (ahead of any it queued since) to be sent with
+  // the next datagram; those of a peer that has gone or been replaced are dropped.
+  void ReleaseAcks() {
+    if (!held || !host) return;
+    for (size_t i = 0; i < host->peerCount; ++i) {
+      HeldAcks& h = held[i];
+      if (enet_list_empty(&h.list)) continue;
+      ENetPeer* p = &host->peers[i];
+      if (p->connectID == h.connectId && p->state != ENET_PEER_STATE_DISCONNECTED &&
+          p->state != ENET_PEER_STATE_ZOMBIE) {
+        MoveAll(h.list, p->acknowledgements, true);
+      } else {
+        FreeAcks(h.list);
+      }
+    }
   }
 
   // Every packet of an unreliable channel passes here when test conditions are on.
@@ -157,19 +250,28 @@ struct EnetTransport::Impl {
     if (b.empty()) return;
     uint32_t peer = index / static_cast<uint32_t>(Channels());
     int channel = static_cast<int>(index % Channels());
-    SendConditioned(peer, channel, b.data(), b.size());
+    ENetPeer* p = Peer(peer);
+    bool unreliable = !(flags[channel] & ENET_PACKET_FLAG_RELIABLE);
+    if (p && !(unreliable && cond.Active())) {
+      SendNow(p, channel, b);  // b comes back as an empty pooled buffer
+    } else {
+      SendConditioned(peer, channel, b.data(), b.size());
+    }
     b.clear();
   }
 
   void CollectStats() {
     bytesSent += host->totalSentData;
     host->totalSentData = 0;
+    datagramsSent += host->totalSentPackets;
+    host->totalSentPackets = 0;
   }
 
   uint32_t closeReason = 0;
 
   void DestroyHost(uint32_t reason) {
     if (!host) return;
+    ReleaseAcks();  // ENet frees what its peers hold
     for (size_t i = 0; i < host->peerCount; ++i) {
       ENetPeer* p = &host->peers[i];
       if (p->state != ENET_PEER_STATE_DISCONNECTED) enet_peer_disconnect_now(p, reason);
@@ -181,6 +283,7 @@ struct EnetTransport::Impl {
     batch.clear();
     dirty.clear();
     delayed.clear();
+    held.reset();
   }
 };
 
@@ -288,19 +391,29 @@ void EnetTransport::Flush() {
   for (uint32_t index : m.dirty) m.FlushBatch(index);
   m.dirty.clear();
   m.ReleaseDelayed();
+  m.ReleaseAcks();
   enet_host_flush(m.host);
   m.CollectStats();
 }
 
 bool EnetTransport::Service(const Handlers& h) {
+  if (!impl_->host) return true;
+  Flush();
+  bool ok = Poll(h);
+  if (impl_->host && !impl_->closeRequested) Flush();
+  return ok;
+}
+
+bool EnetTransport::Poll(const Handlers& h) {
   Impl& m = *impl_;
   if (!m.host) return true;
-  Flush();
   m.inService = true;
   bool ok = true;
   // Bounded so that a flood cannot hold the frame forever; the rest waits for the next call.
   for (int budget = 8192; budget > 0 && !m.closeRequested; --budget) {
     ENetEvent ev;
+    // ENet sends what it has queued inside this call (its pings, resends, handshakes, and the
+    // acknowledgements of what it received): ours were held back after the previous event.
     int r = enet_host_service(m.host, &ev, 0);
     if (r < 0) {
       ok = false;
@@ -315,9 +428,11 @@ bool EnetTransport::Service(const Handlers& h) {
         break;
       case ENET_EVENT_TYPE_DISCONNECT:
         for (size_t c = 0; c < m.Channels(); ++c) m.batch[peer * m.Channels() + c].clear();
+        FreeAcks(m.held[peer].list);
         if (h.disconnected) h.disconnected(peer, ev.data);
         break;
       case ENET_EVENT_TYPE_RECEIVE:
+        m.HoldAcks(peer);
         if (h.received) h.received(peer, ev.channelID, {ev.packet->data, ev.packet->dataLength});
         enet_packet_destroy(ev.packet);
         break;
@@ -329,7 +444,7 @@ bool EnetTransport::Service(const Handlers& h) {
     Close(m.closeReason);
     return ok;
   }
-  Flush();
+  m.CollectStats();
   return ok;
 }
 
@@ -339,6 +454,7 @@ void EnetTransport::Disconnect(uint32_t peer, uint32_t reason) {
   if (!p || p->state == ENET_PEER_STATE_DISCONNECTED) return;
   for (size_t c = 0; c < m.Channels(); ++c) m.FlushBatch(peer * static_cast<uint32_t>(m.Channels()) + static_cast<uint32_t>(c));
   enet_peer_disconnect_later(p, reason);
+  m.ReleaseAcks();
   enet_host_flush(m.host);
 }
 
@@ -347,6 +463,7 @@ void EnetTransport::DisconnectNow(uint32_t peer, uint32_t reason) {
   ENetPeer* p = m.Peer(peer);
   if (!p || p->state == ENET_PEER_STATE_DISCONNECTED) return;
   for (size_t c = 0; c < m.Channels(); ++c) m.batch[peer * m.Channels() + c].clear();
+  FreeAcks(m.held[peer].list);
   enet_peer_disconnect_now(p, reason);
 }
 
@@ -386,6 +503,10 @@ uint64_t EnetTransport::WireBytesSent() const {
 }
 
 uint64_t EnetTransport::WirePacketsSent() const { return impl_->packetsSent; }
+
+uint64_t EnetTransport::WireDatagramsSent() const {
+  return impl_->datagramsSent + (impl_->host ? impl_->host->totalSentPackets : 0);
+}
 
 }  // namespace detail
 }  // namespace engine::net

@@ -7,8 +7,12 @@
 // - Queue() frames a message into a per-peer, per-channel batch; Flush() turns each batch into
 //   one ENet packet with the channel's flags and hands everything to the socket. A batch never
 //   grows past the packet budget (MTU minus ENet's headers) unless one message alone is bigger.
-// - Service() flushes, then polls the socket until no event is left (bounded per call) and
-//   reports connects, disconnects and received packets through the handlers, on this thread.
+// - Poll() reads the socket until no event is left (bounded per call) and reports connects,
+//   disconnects and received packets through the handlers, on this thread. It sends nothing of
+//   ours: what the handlers queue, and the acknowledgements of what arrived, wait for the next
+//   Flush(), so that a peer gets one datagram per Flush where the channels allow.
+// - Service() is Flush(), Poll(), Flush(): for callers that answer within the call.
+// - Packet data is pooled: a batch's buffer is lent to ENet and comes back once ENet is done.
 // - Disconnect() sends what is queued for the peer, then closes; the handler sees the
 //   disconnect later. DisconnectNow() closes at once and reports nothing.
 // - No ENet type appears here: ENet stays inside enet_transport.cpp.
@@ -51,8 +55,9 @@ class EnetTransport {
   // A pre-framed packet (one or more whole messages) sent as it is, bypassing the batches.
   bool SendPacket(uint32_t peer, int channel, std::span<const uint8_t> packet);
   void Flush();
-  // Returns false when the socket failed.
+  // Each returns false when the socket failed.
   bool Service(const Handlers& handlers);
+  bool Poll(const Handlers& handlers);
   void Disconnect(uint32_t peer, uint32_t reason);
   void DisconnectNow(uint32_t peer, uint32_t reason);
 
@@ -64,7 +69,8 @@ class EnetTransport {
 
   void SetConditions(const LinkConditions& conditions, MsClock clock = {});
   uint64_t WireBytesSent() const;
-  uint64_t WirePacketsSent() const;
+  uint64_t WirePacketsSent() const;      // ENet packets handed over (one per batch)
+  uint64_t WireDatagramsSent() const;    // UDP datagrams ENet put on the wire
 
  private:
   struct Impl;

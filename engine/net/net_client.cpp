@@ -63,7 +63,10 @@ void NetClient::RegisterHandler(uint16_t type, MessageHandler handler) { handler
 void NetClient::UnregisterHandler(uint16_t type) { handlers_.erase(type); }
 void NetClient::ClearHandlers() { handlers_.clear(); }
 
-void NetClient::Update() {
+void NetClient::Update() { Pump(true); }
+void NetClient::Receive() { Pump(false); }
+
+void NetClient::Pump(bool sendToo) {
   if (local_) {
     DispatchLocal();
     return;
@@ -77,7 +80,7 @@ void NetClient::Update() {
     Fail(reason);
   };
   h.received = [this](uint32_t, int channel, std::span<const uint8_t> packet) { Dispatch(channel, packet, true); };
-  if (!transport_->Service(h)) {
+  if (!(sendToo ? transport_->Service(h) : transport_->Poll(h))) {
     log::Error("Client socket failed");
     transport_->Close();
     state_ = State::Idle;

@@ -14,7 +14,9 @@
 // - ConnectLocal() links to a server in this process (the host's own client): no socket,
 //   messages are delivered in order on the next Update() of the other side.
 // - Update() runs on the caller's thread once per frame: sends what was queued, then
-//   dispatches every pending event and message to the handlers registered by type.
+//   dispatches every pending event and message to the handlers registered by type, then sends
+//   what they queued. Receive() dispatches alike but leaves every send (acknowledgements too)
+//   to the next Flush(), so one datagram per frame carries them all where the channels allow.
 // - Send() only works while connected (after 32); messages are batched into packets per channel.
 #include <cstdint>
 #include <memory>
@@ -53,6 +55,7 @@ class NetClient {
   void ClearHandlers();
 
   void Update();
+  void Receive();
   bool Send(uint16_t type, const NetWriter& body, int channel = 0) { return SendBytes(type, body.Data(), channel); }
   bool SendBytes(uint16_t type, std::span<const uint8_t> body, int channel = 0);
   void Flush();
@@ -85,6 +88,7 @@ class NetClient {
  private:
   enum class State { Idle, Connecting, Connected };
 
+  void Pump(bool sendToo);
   void Dispatch(int channel, std::span<const uint8_t> packet, bool fromWire);
   void Deliver(uint16_t type, std::span<const uint8_t> body, int channel);
   void Fail(DisconnectReason reason);

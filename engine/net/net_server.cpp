@@ -83,7 +83,10 @@ bool NetServer::AttachLocal(const std::shared_ptr<detail::LocalLink>& link) {
   return true;
 }
 
-void NetServer::Update() {
+void NetServer::Update() { Pump(true); }
+void NetServer::Receive() { Pump(false); }
+
+void NetServer::Pump(bool sendToo) {
   if (!active_) return;
   DispatchLocal();
   if (!active_ || !transport_->IsOpen()) return;
@@ -93,7 +96,7 @@ void NetServer::Update() {
   h.received = [this](uint32_t peer, int channel, std::span<const uint8_t> packet) {
     OnTransportReceive(peer, channel, packet);
   };
-  bool ok = transport_->Service(h);
+  bool ok = sendToo ? transport_->Service(h) : transport_->Poll(h);
   drops_.Flush();
   CloseSilentConnections();
   if (!ok) {
@@ -297,5 +300,6 @@ void NetServer::InjectPacket(int connectionId, std::span<const uint8_t> packet, 
 }
 
 uint64_t NetServer::WireBytesSent() const { return transport_->WireBytesSent(); }
+uint64_t NetServer::WireDatagramsSent() const { return transport_->WireDatagramsSent(); }
 
 }  // namespace engine::net

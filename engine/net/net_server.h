@@ -6,7 +6,10 @@
 //   configuration's channels and timeouts. StartLocal() starts a server without a socket, for
 //   a host whose only client is its own in-process one.
 // - Update() runs on the caller's thread once per frame: it sends what was queued, then
-//   dispatches every pending event and message to the handlers registered by type.
+//   dispatches every pending event and message to the handlers registered by type, then sends
+//   what the handlers queued. Receive() dispatches the same way but sends nothing: replies and
+//   the acknowledgements of what arrived leave with the next Flush(), together with whatever
+//   else the frame queued, so each peer gets one datagram per frame where the channels allow.
 // - Connection ids: 0 is the host's own in-process client; remote connections count up from 1
 //   and are never reused while the server runs.
 // - Events: 32 when a connection is accepted, 33 when it closes or is lost (also after our own
@@ -63,6 +66,7 @@ class NetServer {
   void ClearHandlers();
 
   void Update();
+  void Receive();
   bool Send(int connectionId, uint16_t type, const NetWriter& body, int channel = 0) {
     return SendBytes(connectionId, type, body.Data(), channel);
   }
@@ -93,6 +97,8 @@ class NetServer {
   uint64_t WireBytesSent() const;
   // What this server keeps about dropped messages (bounded; cleared per closed connection).
   const DropLog& Drops() const { return drops_; }
+  // UDP datagrams ENet has sent since Listen (each carries 28 bytes of IP and UDP header).
+  uint64_t WireDatagramsSent() const;
 
   // Used by NetClient::ConnectLocal.
   bool AttachLocal(const std::shared_ptr<detail::LocalLink>& link);
@@ -107,6 +113,7 @@ class NetServer {
   };
   void CloseSilentConnections();
 
+  void Pump(bool sendToo);
   void OnTransportConnect(uint32_t peer, uint32_t data);
   void OnTransportDisconnect(uint32_t peer);
   void OnTransportReceive(uint32_t peer, int channel, std::span<const uint8_t> packet);

@@ -33,9 +33,11 @@ void NetSystem::RegisterSpawnable(const std::string& templatePath) { spawnable_.
 // ---------------------------------------------------------------------------------------------
 // Frame
 
+// Receiving sends nothing: acknowledgements, replies, remote calls and state of this frame leave
+// together at FrameEnd, one datagram per peer where the channels allow.
 void NetSystem::FrameStart(World&) {
-  server_.Update();
-  if (clientStarted_) client_.Update();
+  server_.Receive();
+  if (clientStarted_) client_.Receive();
 }
 
 void NetSystem::FrameEnd(World&) {

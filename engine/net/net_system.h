@@ -2,9 +2,9 @@
 // NetSystem: the networking library inside one World (one game process): its server side, its
 // client side, the table of networked entities and the frame hooks that drive them.
 //
-// Frame: FrameStart services the server, then the client (events, spawns, state, commands and
-// remote calls run then, before components update); FrameEnd writes the deltas that are due
-// and hands everything queued to the sockets.
+// Frame: FrameStart receives for the server, then the client (events, spawns, state, commands
+// and remote calls run then, before components update) and sends nothing; FrameEnd writes the
+// deltas that are due and hands everything queued, acknowledgements included, to the sockets.
 //
 // Server side:
 // - StartServer listens; with an online scene set, the scene is loaded and every connection is

@@ -56,6 +56,7 @@ nlohmann::json ServerMeter::Report(engine::World& world) const {
   engine::net::NetSystem& net = engine::net::NetSystem::Of(world);
   j["serverActive"] = net.ServerActive();
   j["wireBytesSent"] = net.ServerActive() ? net.server().WireBytesSent() : 0;
+  j["wireDatagramsSent"] = net.ServerActive() ? net.server().WireDatagramsSent() : 0;
   j["entities"] = net.ServerActive() ? net.ServerEntityIds().size() : 0;
   return j;
 }
