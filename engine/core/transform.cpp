@@ -16,6 +16,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   Vec3 ws = lossyScale();
   if (parent_) parent_->DetachChild(this);
   parent_ = parent;
+  ++version_;
   if (parent_) parent_->children_.push_back(this);
   if (worldPositionStays) {
     SetPosition(wp);
@@ -23,6 +24,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     Vec3 ps = parent_ ? parent_->lossyScale() : Vec3(1);
     localScale_ = Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
                        ps.z != 0 ? ws.z / ps.z : ws.z);
+    ++version_;
   }
   owner_->RefreshActiveInHierarchy();
 }
@@ -87,10 +89,12 @@ Vec3 Transform::lossyScale() const {
 
 void Transform::SetPosition(const Vec3& p) {
   localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+  ++version_;
 }
 
 void Transform::SetRotation(const Quat& q) {
   localRotation_ = parent_ ? Normalize(Inverse(parent_->rotation()) * q) : q;
+  ++version_;
 }
 
 void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
@@ -120,6 +124,25 @@ void Transform::LookAt(const Vec3& worldTarget, const Vec3& up) {
   Vec3 d = worldTarget - position();
   if (glm::dot(d, d) < 1e-12f) return;
   SetRotation(LookRotation(d, up));
+}
+
+bool PoseWatch::Changed(const Transform& t) {
+  bool changed = false;
+  int d = 0;
+  for (const Transform* p = &t; p; p = p->parent(), ++d) {
+    if (d == kDepth) {
+      depth_ = -1;  // too deep to remember: always look again
+      return true;
+    }
+    if (d >= depth_ || chain_[d] != p || versions_[d] != p->version()) {
+      changed = true;
+      chain_[d] = p;
+      versions_[d] = p->version();
+    }
+  }
+  if (d != depth_) changed = true;
+  depth_ = d;
+  return changed;
 }
 
 }  // namespace engine

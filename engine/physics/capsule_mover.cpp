@@ -292,6 +292,7 @@ CapsuleMove PhysicsWorld::MoveCapsule(ColliderId id, glm::vec3 motion, const Cap
   }
   r->object->setWorldTransform(btTransform(rot, Bt(pos)));
   if (r->inWorld) m.world->updateSingleAabb(r->object);
+  ++r->moves;
   return out;
 }
 

@@ -31,6 +31,7 @@ int CharacterController::Move(const Vec3& motion) {
   physics::CapsuleMove m = w.MoveCapsule(id_, motion, s);
   transform().SetPosition(w.ColliderPose(id_).position);
   lastPose_ = physics::WorldPose(transform());
+  poseWatch_.Changed(transform());  // the physics side already has this pose
   grounded_ = m.grounded;
   flags_ = (m.sides ? kCollidedSides : 0) | (m.above ? kCollidedAbove : 0) | (m.grounded ? kCollidedBelow : 0);
   float dt = world().time().deltaTime;

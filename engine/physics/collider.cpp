@@ -93,7 +93,10 @@ void Collider::Sync() {
     w.SetColliderLayer(id_, go->layer());
     lastLayer_ = go->layer();
   }
-  w.SetColliderGroup(id_, physics::RootGroup(transform()));
+  // Most colliders (the city's) never move: with no transform of the chain changed, neither the
+  // pose nor the root group can have, and nothing is computed.
+  bool moved = poseWatch_.Changed(transform());
+  if (moved) w.SetColliderGroup(id_, physics::RootGroup(transform()));
   if (foundEpoch_ != system_->bodyEpoch() || foundParent_ != transform().parent()) {
     foundBody_ = JoinsBodies() ? FindBody() : nullptr;
     foundParent_ = transform().parent();
@@ -113,7 +116,9 @@ void Collider::Sync() {
       }
     }
     lastPose_.position.x = std::nanf("");  // forces the pose below
+    moved = true;
   }
+  if (!moved) return;
   if (body_) {
     physics::Pose local = physics::RelativePose(body_->transform(), transform());
     if (!physics::Near(local, lastPose_)) {

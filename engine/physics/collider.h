@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "engine/core/component.h"
+#include "engine/core/transform.h"
 #include "engine/math/math.h"
 #include "engine/physics/physics_types.h"
 
@@ -54,6 +55,7 @@ class Collider : public Component {
   RigidBody* body_ = nullptr;  // the body it is attached to in the world
   bool trigger_ = false;
   physics::Pose lastPose_;     // last pose given to the world (world or body-local)
+  PoseWatch poseWatch_;        // skips the pose while no transform above it changed
   int lastLayer_ = -1;
   // The body search is redone only when the parent or the set of bodies changed.
   RigidBody* foundBody_ = nullptr;

@@ -51,6 +51,9 @@ ColliderId PhysicsWorld::CreateCollider(const ColliderDesc& d) {
   int flags = btCollisionObject::CF_STATIC_OBJECT;
   if (r.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
   r.object->setCollisionFlags(flags);
+  // Bullet refreshes the bounds of active objects every step; a static collider's never change
+  // unless it is moved (SetColliderPose makes it kinematic and active, and refreshes them).
+  r.object->setActivationState(ISLAND_SLEEPING);
   ++m.liveColliders;
   m.AddColliderObject(slot);
   return {slot, r.generation};
@@ -164,6 +167,7 @@ void PhysicsWorld::SetColliderPose(ColliderId id, const Pose& pose) {
   r->object->setWorldTransform(Bt(pose) * ShapeOffset(*r));
   if (r->inWorld) m.world->updateSingleAabb(r->object);
   r->recover = true;
+  ++r->moves;
 }
 
 Pose PhysicsWorld::ColliderPose(ColliderId id) const {

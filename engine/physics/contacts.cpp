@@ -27,12 +27,33 @@ glm::vec3 PointVelocity(const btCollisionObject* o, const btVector3& p) {
   return Gl(rb->getVelocityInLocalPoint(p - rb->getCenterOfMassPosition()));
 }
 
+// A trigger and a collider, both standalone (not on a body), that have been tested keep their
+// answer until one of them moves, changes or leaves the world: the pair is not tested again
+// (pick-ups resting on the ground would otherwise cost a narrow-phase test every step).
 struct TriggerCollector : btCollisionWorld::ContactResultCallback {
   const PhysicsWorld::Impl& m;
   const btCollisionObject* trigger;
+  uint32_t triggerSlot;
   std::vector<int> found;
-  TriggerCollector(const PhysicsWorld::Impl& impl, const btCollisionObject* t) : m(impl), trigger(t) {}
-  bool needsCollision(btBroadphaseProxy* p) const override { return p->m_collisionFilterGroup != 0; }
+  mutable std::vector<uint32_t> carried;     // static pairs known to overlap
+  mutable std::vector<uint32_t> firstTests;  // static pairs tested now for the first time
+  TriggerCollector(const PhysicsWorld::Impl& impl, const btCollisionObject* t, uint32_t slot)
+      : m(impl), trigger(t), triggerSlot(slot) {}
+  bool needsCollision(btBroadphaseProxy* p) const override {
+    if (p->m_collisionFilterGroup == 0) return false;
+    const auto* other = static_cast<const btCollisionObject*>(p->m_clientObject);
+    if (!other || other->getUserIndex2() != kStandaloneCollider) return true;
+    uint32_t slot = uint32_t(other->getUserIndex());
+    PairKey key{triggerSlot, slot};
+    auto it = m.staticTriggerPairs.find(key);
+    if (it == m.staticTriggerPairs.end() || it->second.first != m.colliders[triggerSlot].moves ||
+        it->second.second != m.colliders[slot].moves) {
+      firstTests.push_back(slot);
+      return true;
+    }
+    if (m.triggering.count(key)) carried.push_back(slot);
+    return false;
+  }
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                            const btCollisionObjectWrapper* w1, int, int) override {
     if (cp.getDistance() > 0) return 0;
@@ -54,6 +75,14 @@ void PhysicsWorld::Impl::ForgetPairs(uint32_t slot) {
       if (it->first.first == slot || it->first.second == slot) it = pairs->erase(it);
       else ++it;
     }
+  }
+  ForgetStaticTriggerPairs(slot);
+}
+
+void PhysicsWorld::Impl::ForgetStaticTriggerPairs(uint32_t slot) {
+  for (auto it = staticTriggerPairs.begin(); it != staticTriggerPairs.end();) {
+    if (it->first.first == slot || it->first.second == slot) it = staticTriggerPairs.erase(it);
+    else ++it;
   }
 }
 
@@ -104,9 +133,11 @@ void PhysicsWorld::Impl::GatherTriggers() {
   for (uint32_t i = 0; i < colliders.size(); ++i) {
     ColliderRec& t = colliders[i];
     if (!t.alive || !t.trigger || !t.inWorld) continue;
-    TriggerCollector cb(*this, t.object);
+    TriggerCollector cb(*this, t.object, i);
     world->contactTest(t.object, cb);
     for (int s : cb.found) now[{i, uint32_t(s)}] = true;
+    for (uint32_t s : cb.carried) now[{i, s}] = true;
+    for (uint32_t s : cb.firstTests) staticTriggerPairs[{i, s}] = {t.moves, colliders[s].moves};
   }
   for (auto& [key, v] : now) {
     (void)v;

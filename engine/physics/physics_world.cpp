@@ -73,6 +73,7 @@ void PhysicsWorld::Impl::AddColliderObject(uint32_t slot) {
   int mask = c.trigger ? 0 : -1;
   world->addCollisionObject(c.object, int(LayerBit(c.layer)), mask);
   c.inWorld = true;
+  ForgetStaticTriggerPairs(slot);
 }
 
 void PhysicsWorld::Impl::RemoveColliderObject(uint32_t slot) {
@@ -80,6 +81,7 @@ void PhysicsWorld::Impl::RemoveColliderObject(uint32_t slot) {
   if (!c.inWorld) return;
   world->removeCollisionObject(c.object);
   c.inWorld = false;
+  ForgetStaticTriggerPairs(slot);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -92,6 +94,9 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
   m.solver = new btSequentialImpulseConstraintSolver();
   m.world = new btDiscreteDynamicsWorld(m.dispatcher, m.broadphase, m.solver, m.config);
   m.world->setGravity(btVector3(0, -9.81f, 0));
+  // Only active objects get their bounds refreshed each step; whatever moves a resting object
+  // refreshes its bounds itself (SetColliderPose, SetBodyPose, the capsule mover, re-adding).
+  m.world->setForceUpdateAllAabbs(false);
   m.broadphase->getOverlappingPairCache()->setOverlapFilterCallback(&sameTreeFilter);
   // Ghost objects and sweeps need the pair cache to know about ghosts.
   m.world->getDispatchInfo().m_allowedCcdPenetration = 0.0001f;

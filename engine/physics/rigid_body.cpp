@@ -58,13 +58,15 @@ void RigidBody::Release() {
 void RigidBody::SyncBeforeStep() {
   if (!id_ || !isActiveAndEnabled()) return;
   physics::PhysicsWorld& w = system_->physics();
-  physics::Pose p = physics::WorldPose(transform());
-  if (!physics::Near(p, lastPose_)) {
-    w.SetBodyPose(id_, p);  // kinematic motion, or a teleport of a dynamic body by game code
-    lastPose_ = p;
-  } else if (kinematic_ && w.Velocity(id_) != glm::vec3(0)) {
-    w.SetVelocity(id_, glm::vec3(0));
+  if (poseWatch_.Changed(transform())) {
+    physics::Pose p = physics::WorldPose(transform());
+    if (!physics::Near(p, lastPose_)) {
+      w.SetBodyPose(id_, p);  // kinematic motion, or a teleport of a dynamic body by game code
+      lastPose_ = p;
+      return;
+    }
   }
+  if (kinematic_ && w.Velocity(id_) != glm::vec3(0)) w.SetVelocity(id_, glm::vec3(0));
 }
 
 void RigidBody::WriteBack() {
@@ -72,6 +74,7 @@ void RigidBody::WriteBack() {
   physics::Pose p = system_->physics().BodyPose(id_);
   transform().SetPositionAndRotation(p.position, p.rotation);
   lastPose_ = physics::WorldPose(transform());
+  poseWatch_.Changed(transform());  // the world already has this pose
 }
 
 void RigidBody::SetMass(float mass) {

@@ -8,6 +8,7 @@
 // Mass defaults to 1, drag to 0, angular drag to 0.05, gravity on. The centre of mass is the
 // object's origin unless set.
 #include "engine/core/component.h"
+#include "engine/core/transform.h"
 #include "engine/math/math.h"
 #include "engine/physics/physics_types.h"
 
@@ -73,6 +74,7 @@ class RigidBody : public Component {
   bool kinematic_ = false;
   Vec3 centerOfMass_{0};
   physics::Pose lastPose_;
+  PoseWatch poseWatch_;  // skips the pose while no transform above it changed
 };
 
 }  // namespace engine

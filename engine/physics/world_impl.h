@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,6 +49,7 @@ struct ColliderRec {
   btCollisionObject* object = nullptr;  // standalone only
   bool inWorld = false;
   bool recover = true;  // a capsule mover must push itself out before its next move (teleported, resized)
+  uint64_t moves = 0;   // counts the moves of a standalone collider (its trigger tests are redone)
   uint32_t body = 0;  // slot + 1 of the body it is attached to; 0 = standalone
 };
 
@@ -117,6 +119,8 @@ struct PhysicsWorld::Impl {
   std::vector<ContactEvent> events;
   std::map<PairKey, bool> touching;   // collision pairs touching after the last step
   std::map<PairKey, bool> triggering; // (trigger, other) pairs overlapping after the last step
+  // (trigger, standalone collider) pairs already tested, with both colliders' `moves` then.
+  std::map<PairKey, std::pair<uint64_t, uint64_t>> staticTriggerPairs;
 
   ColliderRec* Get(ColliderId id) {
     if (id.index >= colliders.size()) return nullptr;
@@ -148,6 +152,8 @@ struct PhysicsWorld::Impl {
   void GatherContacts();
   // Forgets the touching and trigger pairs of a collider that left the world.
   void ForgetPairs(uint32_t colliderSlot);
+  // Their test results no longer hold: the collider changed, moved or was re-added.
+  void ForgetStaticTriggerPairs(uint32_t colliderSlot);
   void GatherTriggers();
 };
 
