@@ -340,40 +340,46 @@ bool ColumnInt32(sqlite3_stmt* st, int col, int32_t& out) {
 
 }  // namespace
 
-int32_t PrefsStore::GetInt(std::string_view key) const {
-  if (!db_) return 0;
+// Reads a key from SQLite into the cache; a failed read is logged once and not cached.
+const PrefsStore::Cached* PrefsStore::Lookup(std::string_view key) const {
+  if (auto it = cache_.find(key); it != cache_.end()) return &it->second;
+  if (!db_) return nullptr;
   sqlite3_stmt* st = db_->get;
   BindText(st, 1, key);
-  int32_t value = 0;
+  Cached value;
+  bool ok = true;
   int rc = sqlite3_step(st);
   if (rc == SQLITE_ROW) {
-    if (!ColumnInt32(st, 0, value)) value = 0;
-  } else if (rc != SQLITE_DONE && !db_->readErrorLogged) {
-    db_->readErrorLogged = true;
-    log::Error("prefs: reading \"" + std::string(key) + "\" failed (" + sqlite3_errmsg(db_->conn) +
-               "); it reads as 0 (further read errors are not logged)");
+    int32_t i = 0;
+    if (ColumnInt32(st, 0, i)) {
+      value = i;
+    } else if (sqlite3_column_type(st, 0) == SQLITE_TEXT) {
+      value = ColumnText(st, 0);
+    }
+  } else if (rc != SQLITE_DONE) {
+    ok = false;
+    if (!db_->readErrorLogged) {
+      db_->readErrorLogged = true;
+      log::Error("prefs: reading \"" + std::string(key) + "\" failed (" + sqlite3_errmsg(db_->conn) +
+                 "); it reads as never set (further read errors are not logged)");
+    }
   }
   sqlite3_reset(st);
   sqlite3_clear_bindings(st);
-  return value;
+  if (!ok) return nullptr;
+  return &cache_.emplace(std::string(key), std::move(value)).first->second;
+}
+
+int32_t PrefsStore::GetInt(std::string_view key) const {
+  const Cached* v = Lookup(key);
+  const int32_t* i = v ? std::get_if<int32_t>(v) : nullptr;
+  return i ? *i : 0;
 }
 
 std::string PrefsStore::GetString(std::string_view key) const {
-  if (!db_) return {};
-  sqlite3_stmt* st = db_->get;
-  BindText(st, 1, key);
-  std::string value;
-  int rc = sqlite3_step(st);
-  if (rc == SQLITE_ROW) {
-    if (sqlite3_column_type(st, 0) == SQLITE_TEXT) value = ColumnText(st, 0);
-  } else if (rc != SQLITE_DONE && !db_->readErrorLogged) {
-    db_->readErrorLogged = true;
-    log::Error("prefs: reading \"" + std::string(key) + "\" failed (" + sqlite3_errmsg(db_->conn) +
-               "); it reads as \"\" (further read errors are not logged)");
-  }
-  sqlite3_reset(st);
-  sqlite3_clear_bindings(st);
-  return value;
+  const Cached* v = Lookup(key);
+  const std::string* t = v ? std::get_if<std::string>(v) : nullptr;
+  return t ? *t : std::string();
 }
 
 void PrefsStore::SetInt(std::string_view key, int32_t value) { Set(key, value); }
@@ -381,6 +387,15 @@ void PrefsStore::SetString(std::string_view key, std::string_view value) { Set(k
 
 void PrefsStore::Set(std::string_view key, const std::variant<int32_t, std::string_view>& value) {
   if (!db_) return;
+  // Whatever happens below, the next read of this key asks SQLite unless the write is confirmed.
+  cache_.erase(std::string(key));
+  auto remember = [&] {
+    if (const int32_t* i = std::get_if<int32_t>(&value)) {
+      cache_[std::string(key)] = *i;
+    } else {
+      cache_[std::string(key)] = std::string(std::get<std::string_view>(value));
+    }
+  };
   // Each statement outside a transaction is its own committed transaction: when step returns
   // SQLITE_DONE, the row is in the WAL file (and, with syncEveryWrite, on the disk).
   auto step = [&](Db& db) {
@@ -397,7 +412,10 @@ void PrefsStore::Set(std::string_view key, const std::variant<int32_t, std::stri
     return rc;
   };
   int rc = step(*db_);
-  if (rc == SQLITE_DONE) return;
+  if (rc == SQLITE_DONE) {
+    remember();
+    return;
+  }
   if (db_->path.empty()) {
     log::Error("prefs: setting \"" + std::string(key) + "\" in memory failed: " + sqlite3_errmsg(db_->conn));
     return;
@@ -412,7 +430,9 @@ void PrefsStore::Set(std::string_view key, const std::variant<int32_t, std::stri
   db_ = std::move(mem);
   if (step(*db_) != SQLITE_DONE) {
     log::Error("prefs: setting \"" + std::string(key) + "\" in memory failed: " + sqlite3_errmsg(db_->conn));
+    return;
   }
+  remember();
 }
 
 std::vector<PrefEntry> PrefsStore::All() const {

@@ -16,9 +16,15 @@
 //   lives in memory for this run with an error on the log: the game plays, nothing is saved. A set
 //   that fails later (disk full, I/O error, a lock held too long) logs an error and moves the store
 //   into memory with every value it held, so the game keeps seeing what it wrote.
+// - Reads are served from a cache of the keys read or set so far (the HUD asks every frame): a get
+//   costs no SQLite query after the first one of its key. Every set updates the cache with what it
+//   stored, so the cache always agrees with this store's own writes. Another process writing the
+//   same file is not seen by a running store (it never was, in practice: one game owns its data
+//   directory).
 // - One thread: the game's main thread. No internal locking.
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -74,7 +80,11 @@ class PrefsStore {
  private:
   explicit PrefsStore(std::unique_ptr<Db> db);
   void Set(std::string_view key, const std::variant<int32_t, std::string_view>& value);
+  // A key's stored value as the cache holds it; monostate: the key is not set.
+  using Cached = std::variant<std::monostate, int32_t, std::string>;
+  const Cached* Lookup(std::string_view key) const;
   std::unique_ptr<Db> db_;
+  mutable std::map<std::string, Cached, std::less<>> cache_;
 };
 
 }  // namespace engine

@@ -113,6 +113,28 @@ TEST(PrefsStore, KeyHoldsOneValueAndTheLastSetWinsItsType) {
   EXPECT_EQ(store->GetInt("n"), 0);
 }
 
+// Reads are cached: a value read before a set (absent, or of the other type) must never be
+// served after it, and a value must read back the same from the cache as from the file.
+TEST(PrefsStore, ACachedReadFollowsEveryLaterSet) {
+  prefs_test::TestDir dir;
+  {
+    auto store = PrefsStore::Open(dir.path());
+    EXPECT_EQ(store->GetInt("playerMoney"), 0);
+    EXPECT_EQ(store->GetString("playerMoney"), "");
+    store->SetInt("playerMoney", 70);
+    EXPECT_EQ(store->GetInt("playerMoney"), 70);
+    EXPECT_EQ(store->GetString("playerMoney"), "");
+    store->SetString("playerMoney", "seventy");
+    EXPECT_EQ(store->GetInt("playerMoney"), 0);
+    EXPECT_EQ(store->GetString("playerMoney"), "seventy");
+    store->SetInt("playerMoney", -5);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(store->GetInt("playerMoney"), -5);
+  }
+  auto store = PrefsStore::Open(dir.path());
+  EXPECT_EQ(store->GetInt("playerMoney"), -5);
+  EXPECT_EQ(store->GetString("playerMoney"), "");
+}
+
 TEST(PrefsStore, AllListsEveryKeyWithItsValueInKeyOrder) {
   auto store = PrefsStore::OpenInMemory();
   store->SetInt("playerMoney", 300);
