@@ -310,7 +310,7 @@ void Figure::ApplyIK(const Animator& a) {
 }
 
 void Figure::LateUpdate() {
-  if (!posing || !bones_[0] || RagdollOn() || !RenderSettings::Get(world()).drawn) return;
+  if (!posing || !bones_[0] || !RenderSettings::Get(world()).drawn || RagdollOn()) return;
   if (const Animator* a = gameObject()->GetComponentInParent<Animator>()) ApplyIK(*a);
 }
 

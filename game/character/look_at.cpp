@@ -18,6 +18,7 @@ void Look_at::Start() {
   if (!canvas) canvas = gameObject()->GetComponent<engine::NamePlate>();
   engine::GameObject* root = transform().root()->gameObject();
   _SyncPlayer = dynamic_cast<engine::Component*>(NetOf(root));
+  character_ = root->GetComponent<PlayerController>();
   dist_rend = 40;
   if (canvas) {
     textColor = canvas->textColor;
@@ -43,11 +44,12 @@ void Look_at::Update() {
     if (!target) return;
   }
   engine::NamePlate* plate = canvas.Get();
-  engine::GameObject* root = transform().root()->gameObject();
-  const PlayerController* own = root->GetComponent<PlayerController>();
+  const PlayerController* own = character_.Get();
   const engine::net::NetSystem* net = world().GetSystem<engine::net::NetSystem>();
-  const bool hidden = (own && own->enabled()) || (net && net->ServerActive());
+  const bool onServer = net && net->ServerActive();
+  const bool hidden = (own && own->enabled()) || onServer;
   if (plate && plate->enabled() == hidden) plate->SetEnabled(!hidden);
+  if (onServer) return;  // never shown where the server runs: nothing to fade, turn or test
 
   const engine::Vec3 camPos = target->transform().position();
   const engine::Vec3 pos = transform().position();

@@ -4,8 +4,9 @@
 // the plate about the vertical toward the camera.
 //
 // Contract:
-// - Hidden (the NamePlate disabled) on the owner's own entity (its character is enabled) and on
-//   every process that runs the server; the rest of the frame's bookkeeping still runs.
+// - Hidden (the NamePlate disabled) on the owner's own entity (its character is enabled), where
+//   the rest of the frame's bookkeeping still runs, and on every process that runs the server,
+//   where nothing else runs (a plate never shown there needs no fading, turning or sight ray).
 // - The name is shown once, one second after start, if the entity's synchronised name has
 //   arrived by then; a name that arrives later is not shown.
 // - Fades out at 2 per second when the camera is nearer than 3, farther than dist_rend (40) or
@@ -24,6 +25,7 @@ class NamePlate;
 
 namespace game {
 
+class PlayerController;
 class PlayerNet;
 
 class Look_at : public engine::Component {
@@ -52,6 +54,7 @@ class Look_at : public engine::Component {
  private:
   engine::Routine AppointName();
   bool nameShown_ = false;
+  engine::Ref<PlayerController> character_;  // the entity's character, found at start
 };
 
 }  // namespace game

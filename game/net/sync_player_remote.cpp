@@ -3,6 +3,7 @@
 // the torso bend after animation, the hand targets and the server's body colour.
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -12,7 +13,10 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/ragdoll_switch.h"
 #include "engine/visual/camera.h"
+#include "engine/visual/figure.h"
+#include "engine/visual/name_plate.h"
 #include "engine/visual/shape_visual.h"
+#include "game/character/look_at.h"
 #include "game/character/player_controller.h"
 #include "game/foundation/weapon_parameters.h"
 #include "game/net/chat_game.h"
@@ -21,6 +25,15 @@
 #include "game/ui/ui_element.h"
 
 namespace game {
+
+namespace {
+
+template <class T>
+void DisableAllIn(engine::GameObject* root) {
+  for (T* c : root->GetComponentsInChildren<T>(true)) c->SetEnabled(false);
+}
+
+}  // namespace
 
 void SyncPlayer::StartNetworked() {
   networkedStarted_ = true;
@@ -34,6 +47,14 @@ void SyncPlayer::StartNetworked() {
     for (engine::Collider* c : gameObject()->GetComponentsInChildren<engine::Collider>()) {
       if (c->gameObject() != gameObject()) c->SetEnabled(false);
     }
+    // Nor does it show anything: no name plate, no posing of a body nobody sees, no sounds. No
+    // rule of the game reads these on the server (the crouch test reads a remote view's animator,
+    // on clients only).
+    DisableAllIn<Look_at>(gameObject());
+    DisableAllIn<engine::NamePlate>(gameObject());
+    DisableAllIn<engine::Figure>(gameObject());
+    DisableAllIn<engine::Animator>(gameObject());
+    DisableAllIn<engine::AudioSource>(gameObject());
   }
   _chatGame = world().FindObjectOfType<ChatGame>();
   if (PlayerController* pc = _PlayerController.Get()) {
