@@ -32,6 +32,7 @@ void AIEnemy::Awake() {
   animator_ = gameObject()->GetComponent<engine::Animator>();
   body_ = gameObject()->GetComponent<engine::CharacterController>();
   audio_ = gameObject()->GetComponent<engine::AudioSource>();
+  if (engine::Transform* f = transform().Find("Figure")) figure_ = f->gameObject();
 }
 
 void AIEnemy::Start() {
@@ -85,6 +86,13 @@ void AIEnemy::Update() {
   if (animator_ && !StopMove_) Aiming(dt, d);
   Reload(dt);
   if (!StopMove_) Cover(dt);
+}
+
+// The figure has no pose for lying: its object turns flat on its back, feet where they stood.
+void AIEnemy::LieDown(bool down) {
+  if (!figure_) return;
+  figure_->transform().SetLocalRotation(down ? engine::Euler(-90, 0, 0) : engine::kIdentity);
+  figure_->transform().SetLocalPosition(down ? Vec3(0, 0.15f, 0) : Vec3(0));
 }
 
 void AIEnemy::SetMove(float v) {
@@ -203,6 +211,7 @@ void AIEnemy::ApplyDamage(int damage) {
     dead_ = true;
     if (animator_) {
       animator_->Play("Dead");
+      LieDown(true);
       animator_->SetLayerWeight(1, 0);
       animator_->SetLayerWeight(2, 0);
     }
@@ -239,10 +248,12 @@ void AIEnemy::OnCollisionEnter(const engine::Collision& collision) {
 engine::Routine AIEnemy::StopMoveOn() {
   if (AIHP > 0) {
     if (animator_) animator_->Play("High");
+    LieDown(true);
     if (body_) body_->SetEnabled(false);
     StopMove_ = true;
   }
   co_await engine::WaitForSeconds(kKnockDown);
+  if (AIHP > 0) LieDown(false);
   StopMove_ = false;
   if (body_) body_->SetEnabled(true);
 }

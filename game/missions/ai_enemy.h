@@ -105,6 +105,7 @@ class AIEnemy : public engine::Component {
   void StandUp();
   engine::Routine StopMoveOn();
   void SetMove(float v);
+  void LieDown(bool down);  // the figure falls flat (dead, knocked down) or stands
   void SetCoverTarget(float w) { WeightShelterTemp_ = w; }
   void SetWeaponTarget(float w) { WeightWeaponTemp_ = w; }
   bool InFront(const engine::Vec3& worldPoint) const;
@@ -126,6 +127,7 @@ class AIEnemy : public engine::Component {
   engine::Ref<engine::AudioSource> audio_;
   engine::Ref<engine::GameObject> TargetPlayer_;
   engine::Ref<engine::GameObject> pointShelter_;
+  engine::Ref<engine::GameObject> figure_;
   int IdGun_ = 0;
   int RadiusDetection_ = 10;
   float TimeAggression_ = 0;

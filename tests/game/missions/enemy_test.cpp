@@ -272,11 +272,13 @@ TEST_F(Enemy, AFastCarKnocksItDownForThreeAndAHalfSecondsAndASlowOneDoesNothing)
   EXPECT_LT(e->AIHP, 90) << "the impulse over 1000 in damage";
   EXPECT_GT(e->AIHP, 0);
   EXPECT_STREQ(e->Mode(), "knocked");
+  EXPECT_NEAR(e->transform().Find("Figure")->up().y, 0, 0.05f) << "down on the road";
   EXPECT_FALSE(e->gameObject()->GetComponent<engine::CharacterController>()->enabled());
   Seconds(3.3f);
   EXPECT_TRUE(e->StopMove());
   Seconds(0.4f);
   EXPECT_FALSE(e->StopMove());
+  EXPECT_NEAR(e->transform().Find("Figure")->up().y, 1, 0.05f) << "up again";
   EXPECT_TRUE(e->gameObject()->GetComponent<engine::CharacterController>()->enabled());
 }
 
@@ -298,6 +300,9 @@ TEST_F(Enemy, DiesAtZeroLiesWithoutColliderAndIsRemovedTenSecondsLater) {
   engine::Ref<engine::GameObject> ref(e->gameObject());
   e->gameObject()->SendMessage("ApplyDamage", 150);
   EXPECT_STREQ(e->Mode(), "dead");
+  engine::Transform* figure = e->transform().Find("Figure");
+  ASSERT_NE(figure, nullptr);
+  EXPECT_NEAR(std::fabs(figure->up().y), 0, 0.05f) << "the figure lies flat";
   EXPECT_FALSE(e->gameObject()->GetComponent<engine::CharacterController>()->enabled());
   e->gameObject()->SendMessage("ApplyDamage", 10);
   EXPECT_EQ(e->AIHP, -50) << "damage after death is ignored";
