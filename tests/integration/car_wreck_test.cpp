@@ -49,6 +49,11 @@ TEST(CarWreck, ShotToZeroTheCarExplodesKillsItsDriverAndIsGoneTenSecondsLater) {
   ASSERT_EQ(driving["vehicles"].size(), 1u) << driving["vehicles"];
   EXPECT_FALSE(driving["vehicles"][0]["destroyed"].get<bool>());
   EXPECT_EQ(driving["vehicles"][0]["wheelsAttached"], 4);
+  // Blue hears Red's car through the car's own engine source and watches a front and a back
+  // wheel for the skid sound; Red's own car has none of that, nor has the server's copy.
+  EXPECT_TRUE(driving["vehicles"][0]["engineSound"].is_object()) << driving["vehicles"][0];
+  EXPECT_EQ(driving["vehicles"][0]["skidWheels"], 2);
+  EXPECT_EQ(s.Dump("red-driving")["vehicles"][0]["engineSound"], nullptr);
 
   for (const char* name : {"server-wreck", "red-wreck", "blue-wreck"}) {
     json d = s.Dump(name);

@@ -7,6 +7,7 @@
 #include "engine/net/net_identity.h"
 #include "engine/vehicle/car_dynamics.h"
 #include "engine/vehicle/drivetrain.h"
+#include "engine/audio/audio_source.h"
 #include "engine/visual/particle_effect.h"
 #include "engine/visual/shape_visual.h"
 #include "game/net/sync_car.h"
@@ -70,6 +71,13 @@ json DumpVehicle(const SyncCar& car) {
   j["material"] = body && body->material ? json(body->material->name) : json(nullptr);
   const auto* damage = o->GetComponent<SyncCarDamage>();
   j["removal"] = damage && damage->removalStarted();
+  // The sounds of a car another device drives: its own engine source, and the two wheels whose
+  // skids it plays; null where there are none (the driven car, a dedicated server).
+  const engine::AudioSource* engineSource = damage ? damage->ThrottleSource.Get() : nullptr;
+  j["engineSound"] = engineSource ? json{{"volume", engineSource->volume}, {"pitch", engineSource->pitch},
+                                         {"playing", engineSource->isPlaying()}}
+                                  : json(nullptr);
+  j["skidWheels"] = damage ? (damage->_skidWheelFront ? 1 : 0) + (damage->_skidWheelBack ? 1 : 0) : 0;
   j["mode"] = car.AuthorityObj || car.hasAuthority() ? json(nullptr) : json(car.TransformServer ? "snap" : "smooth");
   j["queue"] = car.syncPosList.size();
   j["layer"] = o->layer();
