@@ -28,6 +28,7 @@
 #include "engine/net/net_writer.h"
 #include "game/lobby/master_msg_types.h"
 #include "game/lobby/network_master_server.h"
+#include "bench/support/load_args.h"
 #include "tests/game/lobby/master_server_process.h"
 
 namespace {
@@ -65,42 +66,56 @@ std::string DefaultServerPath() {
   return (self.parent_path() / "master-server").string();
 }
 
-bool ParseOptions(int argc, char** argv, Options& o) {
+const char* kUsage =
+    "usage: lobby-load [--server PATH] [--clients N] [--hosts N] [--threads N] [--inflight N] [--active N]\n"
+    "                  [--seconds S]\n"
+    "  --server PATH  the master-server program (default: the one beside this tool)\n"
+    "  --clients N    connections, 1..4000 (default 500)\n"
+    "  --hosts N      of them registered as game hosts, 0..1000 (default 100)\n"
+    "  --threads N    client threads, 1..64 (default 4)\n"
+    "  --inflight N   requests each connection keeps in flight, 1..64 (default 1)\n"
+    "  --active N     connections that send requests, 0..clients (default: all)\n"
+    "  --seconds S    measured time, 0.5..300 (default 5)\n";
+
+// 0: go on, 1: --help was printed, 2: bad command line (already reported).
+int ParseOptions(int argc, char** argv, Options& o) {
   o.server = DefaultServerPath();
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    auto next = [&](auto& out) {
-      if (i + 1 >= argc) return false;
-      std::string v = argv[++i];
-      if constexpr (std::is_same_v<std::decay_t<decltype(out)>, std::string>) {
-        out = v;
-      } else {
-        out = static_cast<std::decay_t<decltype(out)>>(std::atof(v.c_str()));
-      }
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 1;
+    }
+    const bool known = a == "--server" || a == "--clients" || a == "--hosts" || a == "--threads" ||
+                       a == "--inflight" || a == "--active" || a == "--seconds";
+    if (!known || i + 1 >= argc) {
+      std::fprintf(stderr, "lobby-load: %s \"%s\"\n%s", known ? "no value after" : "unknown argument", a.c_str(),
+                   kUsage);
+      return 2;
+    }
+    const char* v = argv[++i];
+    std::string error;
+    auto whole = [&](double lo, double hi, int& out) {
+      double n = 0;
+      if (!loadargs::ParseNumber(a, v, lo, hi, true, n, error)) return false;
+      out = static_cast<int>(n);
       return true;
     };
-    bool ok = a == "--server"     ? next(o.server)
-              : a == "--clients"  ? next(o.clients)
-              : a == "--hosts"    ? next(o.hosts)
-              : a == "--threads"  ? next(o.threads)
-              : a == "--inflight" ? next(o.inflight)
-              : a == "--active"   ? next(o.active)
-              : a == "--seconds"  ? next(o.seconds)
-                                  : false;
+    bool ok = true;
+    if (a == "--server") o.server = v;
+    else if (a == "--clients") ok = whole(1, 4000, o.clients);
+    else if (a == "--hosts") ok = whole(0, 1000, o.hosts);
+    else if (a == "--threads") ok = whole(1, 64, o.threads);
+    else if (a == "--inflight") ok = whole(1, 64, o.inflight);
+    else if (a == "--active") ok = whole(0, 4000, o.active);
+    else ok = loadargs::ParseNumber(a, v, 0.5, 300, false, o.seconds, error);
     if (!ok) {
-      std::fprintf(stderr,
-                   "usage: lobby-load [--server PATH] [--clients 500] [--hosts 100] [--threads 4]\n"
-                   "                  [--inflight 1] [--active N] [--seconds 5]\n");
-      return false;
+      std::fprintf(stderr, "lobby-load: %s\n", error.c_str());
+      return 2;
     }
   }
-  o.clients = std::clamp(o.clients, 1, 4000);
-  o.hosts = std::clamp(o.hosts, 0, 1000);
-  o.threads = std::clamp(o.threads, 1, 64);
-  o.inflight = std::clamp(o.inflight, 1, 64);
-  o.seconds = std::clamp(o.seconds, 0.5, 300.0);
-  o.active = o.active < 0 ? o.clients : std::clamp(o.active, 0, o.clients);
-  return true;
+  o.active = o.active < 0 ? o.clients : std::min(o.active, o.clients);
+  return 0;
 }
 
 void SendRequest(LoadClient& c) {
@@ -215,7 +230,7 @@ float Percentile(std::vector<float>& v, double q) {
 
 int main(int argc, char** argv) {
   Options o;
-  if (!ParseOptions(argc, argv, o)) return 2;
+  if (int rc = ParseOptions(argc, argv, o)) return rc == 1 ? 0 : rc;
   engine::log::SetQuiet(true);
 
   // The probe would start dialling the (loopback, unused) host ports 60 s after the last

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/load_args.h"
 #include "tests/support/web_service_process.h"
 
 namespace {
@@ -48,13 +49,32 @@ int main(int argc, char** argv) {
   int clients = 50;
   double seconds = 10;
   bool plain = false;
+  const char* usage =
+      "usage: web-service-load [--clients N] [--seconds S] [--plain]\n"
+      "  --clients N   client threads, 1..1000 (default 50)\n"
+      "  --seconds S   measured time, 1..3600 (default 10)\n"
+      "  --plain       plain HTTP instead of HTTPS\n";
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--clients" && i + 1 < argc) clients = std::max(1, std::atoi(argv[++i]));
-    else if (a == "--seconds" && i + 1 < argc) seconds = std::max(1.0, std::atof(argv[++i]));
-    else if (a == "--plain") plain = true;
-    else {
-      std::fprintf(stderr, "usage: web-service-load [--clients N] [--seconds S] [--plain]\n");
+    std::string error;
+    double n = 0;
+    bool ok = true;
+    if (a == "--help" || a == "-h") {
+      std::fputs(usage, stdout);
+      return 0;
+    } else if (a == "--clients" && i + 1 < argc) {
+      ok = loadargs::ParseNumber(a, argv[++i], 1, 1000, true, n, error);
+      clients = static_cast<int>(n);
+    } else if (a == "--seconds" && i + 1 < argc) {
+      ok = loadargs::ParseNumber(a, argv[++i], 1, 3600, false, seconds, error);
+    } else if (a == "--plain") {
+      plain = true;
+    } else {
+      std::fprintf(stderr, "web-service-load: unknown argument or missing value \"%s\"\n%s", a.c_str(), usage);
+      return 2;
+    }
+    if (!ok) {
+      std::fprintf(stderr, "web-service-load: %s\n", error.c_str());
       return 2;
     }
   }

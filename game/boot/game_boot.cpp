@@ -1,6 +1,8 @@
 #include "game/boot/game_boot.h"
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 
 #include "engine/app/app.h"
 #include "engine/core/log.h"
@@ -49,13 +51,41 @@ Game::Game() = default;
 // The binding lives in the World, which is gone by now.
 Game::~Game() = default;
 
+namespace {
+
+// The settings layer forgives a bad file (defaults only); a file named on the command line that
+// is missing or is not a JSON object is a mistake the user wants to hear about.
+bool ConfigFileUsable(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) {
+    engine::log::Error("--config: cannot read \"" + path + "\"");
+    return false;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false, /*ignore_comments=*/true);
+  if (j.is_discarded() || !j.is_object()) {
+    engine::log::Error("--config: \"" + path + "\" is not a JSON object");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool Game::Install(engine::World& world, engine::App& app, const GameOptions& options) {
+  if (!options.configPath.empty() && !ConfigFileUsable(options.configPath)) return false;
   settings_ = engine::LoadSettings(options.configPath);
 
   engine::PrefsOptions prefsOptions;
   prefsOptions.syncEveryWrite = settings_.GetBool("prefs.syncEveryWrite", false);
   auto dir = engine::ChooseDataDir(options.dataDir, settings_.GetString("prefs.dataDir", ""));
   prefs_ = engine::PrefsStore::Open(dir, prefsOptions);
+  if (!prefs_->Persistent() && !options.inMemoryPrefs) {
+    engine::log::Error("the data directory \"" + dir.string() +
+                       "\" cannot be written; give another --data-dir, or --in-memory-prefs to play without saving");
+    return false;
+  }
   PlayerPrefs::Of(world).Bind(prefs_.get());
   BuildVersion::Of(world).version =
       options.buildVersion.empty() ? settings_.GetString("application.version", "1.0") : options.buildVersion;
@@ -130,8 +160,16 @@ bool Game::InstallNetworkMenager(engine::World& world, engine::App& app, const G
   m->Server = options.server;
   // Headless, nobody can press the server panel's button: a dedicated server starts by itself.
   m->AutomaticRegistration = options.server && (options.autoRegister || options.headless);
-  m->automaticPort = options.port > 0 ? options.port : settings_.GetInt("server.port", 23);
+  m->automaticPort = options.port >= 0 ? options.port : settings_.GetInt("server.port", 23);
   m->automaticLimit = options.maxPlayers > 0 ? options.maxPlayers : settings_.GetInt("server.maxPlayers", 50);
+  if (m->automaticLimit < 1 || m->automaticLimit > 50) {
+    engine::log::Error("the player limit must be from 1 to 50, not " + std::to_string(m->automaticLimit));
+    return false;
+  }
+  if (m->automaticPort < 0 || m->automaticPort > 65535) {
+    engine::log::Error("the server port must be from 0 to 65535, not " + std::to_string(m->automaticPort));
+    return false;
+  }
   m->serverBindAddress = settings_.GetString("server.bindAddress", "0.0.0.0");
   m->maxConnectionsPerAddress = settings_.GetInt("server.maxConnectionsPerAddress", 4);
   auto* launch = obj->AddComponent<Launch>();
@@ -145,6 +183,7 @@ bool Game::InstallNetworkMenager(engine::World& world, engine::App& app, const G
       return false;
     }
     launch->mode = Launch::Mode::Join;
+    launch->exitWhenServerLost = options.headless;
     launch->name = options.playerName.empty() ? std::string("Player") : options.playerName;
   }
   return true;

@@ -27,8 +27,9 @@ struct GameOptions {
   std::string offlineName;      // start the offline game at once under this name
   std::string connect;          // HOST:PORT to join as a client
   std::string playerName;
-  int port = 0;                 // 0: the built-in default
-  int maxPlayers = 0;           // 0: the built-in default
+  int port = -1;                // -1: the settings' server.port; 0: a free one
+  int maxPlayers = 0;           // 0: the settings' server.maxPlayers
+  bool inMemoryPrefs = false;   // play on when the data directory cannot be written
   std::string buildVersion;     // the application version; empty: the settings' one
   std::string master;           // HOST:PORT of the master server; empty: the settings' one
   std::string serverName;       // the name a self-registering server announces
@@ -38,7 +39,9 @@ class Game {
  public:
   Game();
   ~Game();
-  // Returns false (after logging why) when the game cannot start.
+  // Returns false (after logging why) when the game cannot start: a --config file that cannot be
+  // read or is not a JSON object, a data directory that cannot be written (unless inMemoryPrefs),
+  // a connection limit outside 1..50, a malformed --master or --connect.
   bool Install(engine::World& world, engine::App& app, const GameOptions& options);
 
   const engine::Settings& settings() const { return settings_; }

@@ -51,6 +51,14 @@ void Launch::Update() {
       m->PortServer = port;
       m->networkAddress = host;
       m->networkPort = port;
+      if (exitWhenServerLost) {
+        // By value: the hook may outlive this component while the object is torn down.
+        m->onServerLost = [where = host + ":" + std::to_string(port), a = app](bool joined, const std::string& why) {
+          engine::log::Error(joined ? "game: lost the server at " + where + " (" + why + "); exiting"
+                                    : "game: could not connect to " + where + " (" + why + "); exiting");
+          if (a) a->Exit(4);
+        };
+      }
       if (!m->StartClient(NetworkMenager::MakeNewConnectionConfig())) m->startFailed = true;
       break;
     case Mode::Server:

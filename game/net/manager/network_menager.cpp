@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/net/net_client.h"
 #include "engine/net/net_identity.h"
 #include "engine/net/net_system.h"
 #include "engine/ui/button.h"
@@ -200,7 +201,8 @@ bool NetworkMenager::StartAutomaticServer() {
     startFailed = true;
     return false;
   }
-  engine::log::Info("dedicated server: listening on port " + std::to_string(automaticPort) + " for up to " +
+  hostPort = net().server().Port();  // --port 0 asked for a free one: tell which it got
+  engine::log::Info("dedicated server: listening on port " + std::to_string(hostPort) + " for up to " +
                     std::to_string(automaticLimit) + " players");
   return true;
 }
@@ -227,6 +229,17 @@ void NetworkMenager::OnServerConnect(int connectionId) {
                       std::to_string(curentPlayer) + " online");
   }
   if (StartupHostPlay == 0 && reporterHeld && reportPlayersOnline) reportPlayersOnline(curentPlayer);
+}
+
+void NetworkMenager::OnClientConnect() { clientJoined_ = true; }
+
+void NetworkMenager::OnClientDisconnect() {
+  const bool joined = clientJoined_;
+  clientJoined_ = false;
+  std::string why = "unknown reason";
+  if (engine::net::NetClient* c = client()) why = engine::net::DescribeReason(c->LastReason());
+  NetworkManager::OnClientDisconnect();
+  if (onServerLost) onServerLost(joined, why);
 }
 
 void NetworkMenager::OnServerDisconnect(int connectionId) {

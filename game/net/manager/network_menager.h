@@ -72,6 +72,9 @@ class NetworkMenager : public engine::net::NetworkManager, public ServerListTarg
   std::function<void(engine::World&)> switchMissionsOff;  // hide two entries, disable missions
   std::function<void(engine::World&, int startupHostPlay)> onHudBound;  // copy into the HUD
   std::function<void(engine::World&)> muteListener;
+  // This client's server refused it, never answered or went away (not our own disconnect):
+  // `joined` says whether it had been accepted, `why` is the transport's reason.
+  std::function<void(bool joined, const std::string& why)> onServerLost;
 
   static engine::net::ConnectionConfig MakeNewConnectionConfig();
 
@@ -88,6 +91,8 @@ class NetworkMenager : public engine::net::NetworkManager, public ServerListTarg
   // Spawns the connection's player beside the others: players joining at one point would stand
   // inside each other, and each owner's capsule would keep pushing the other's view away.
   void OnServerAddPlayer(int connectionId) override;
+  void OnClientConnect() override;
+  void OnClientDisconnect() override;
   int playersSpawned = 0;
 
   // What the server lists (lobby and web) write and read.
@@ -110,6 +115,7 @@ class NetworkMenager : public engine::net::NetworkManager, public ServerListTarg
   void FlashPlaceholder();
   void ShowLoadingPanel();
   int sceneListener_ = 0;
+  bool clientJoined_ = false;
 };
 
 }  // namespace game
