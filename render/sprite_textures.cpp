@@ -7,39 +7,12 @@
 #include <vector>
 
 #include "engine/core/log.h"
-#include "engine/core/source_root.h"
 #include "engine/ui/sprite.h"
+#include "render/sprite_files.h"
 
 namespace render {
 
-namespace {
-
-bool SafeName(const std::string& name) {
-  if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos) return false;
-  for (const auto& part : std::filesystem::path(name)) {
-    if (part == "..") return false;
-  }
-  return true;
-}
-
-std::vector<std::filesystem::path> Candidates(const std::vector<std::filesystem::path>& roots, const std::string& name) {
-  namespace fs = std::filesystem;
-  std::string leaf = fs::path(name).filename().string();
-  std::vector<fs::path> out;
-  for (const fs::path& r : roots) {
-    out.push_back(r / "assets" / (name + ".png"));
-    out.push_back(r / "assets" / "sprites" / (leaf + ".png"));
-  }
-  return out;
-}
-
-}  // namespace
-
-SpriteTextures::SpriteTextures() {
-  std::error_code ec;
-  roots_.push_back(std::filesystem::current_path(ec));
-roots_.push_back(engine::SourceRoot());
-}
+SpriteTextures::SpriteTextures() : roots_(DefaultSpriteRoots()) {}
 
 namespace {
 
@@ -93,30 +66,23 @@ const SpriteTexture& SpriteTextures::Get(const std::string& name) {
   auto it = cache_.find(name);
   if (it != cache_.end()) return it->second;
   SpriteTexture t;
-  if (SafeName(name)) {
-    std::error_code ec;
-    for (const auto& path : Candidates(roots_, name)) {
-      if (!std::filesystem::exists(path, ec)) continue;
-      int w = 0, h = 0, n = 0;
-      unsigned char* data = stbi_load(path.string().c_str(), &w, &h, &n, 4);
-      if (!data) {
-        engine::log::Warning("sprite: " + path.string() + " is not a readable picture");
-        continue;
-      }
-      glGenTextures(1, &t.id);
-      glBindTexture(GL_TEXTURE_2D, t.id);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
-      stbi_image_free(data);
-      t.width = w;
-      t.height = h;
-      break;
+  bool found = false;
+  std::error_code ec;
+  for (const auto& path : SpriteFileCandidates(roots_, name)) {
+    if (!std::filesystem::is_regular_file(path, ec)) continue;
+    found = true;
+    int w = 0, h = 0, n = 0;
+    unsigned char* data = stbi_load(path.string().c_str(), &w, &h, &n, 4);
+    if (!data) {
+      engine::log::Warning("sprite: " + path.string() + " is not a readable picture");
+      continue;
     }
+    t = Upload(w, h, data);
+    stbi_image_free(data);
+    break;
   }
+  // Once per name (misses are cached): a picture the game names but the assets lack.
+  if (!found) engine::log::Warning("sprite: no picture for \"" + name + "\"");
   return cache_.emplace(name, t).first->second;
 }
 

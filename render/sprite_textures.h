@@ -1,9 +1,7 @@
 #pragma once
 // SpriteTextures: pictures for UI sprites, loaded once by name from PNG files and kept as GL
-// textures for the life of the window. A sprite "Sprites/IconPistol" is looked for as
-// assets/Sprites/IconPistol.png, then assets/sprites/IconPistol.png, under the working directory
-// and then the source tree. Names with ".." or an absolute path are refused (a sprite name never
-// leaves the assets folder). A miss is remembered, so a missing file costs one look. A sprite made
+// textures for the life of the window; render/sprite_files.h says where a name's file is looked
+// for. A miss is remembered (and logged once), so a missing file costs one look. A sprite made
 // from a run-time picture (a downloaded banner) is uploaded from its pixels instead, once per
 // picture; the texture goes when the picture is no longer held.
 // Needs the window's GL context current.
@@ -27,7 +25,7 @@ struct SpriteTexture {
 
 class SpriteTextures {
  public:
-  // Search roots, in order; by default the working directory, then the source tree.
+  // Search roots, in order; by default DefaultSpriteRoots().
   SpriteTextures();
   explicit SpriteTextures(std::vector<std::filesystem::path> roots) : roots_(std::move(roots)) {}
   ~SpriteTextures();

@@ -175,28 +175,6 @@ void PaintFill(const Image& img, const Rect& r, ImU32 color, bool round, ImDrawL
   if (!round) dl->PopClipRect();
 }
 
-// Pictures are not loaded (the game's sprites are names without files), so a sprite shows as its
-// shape in its colour with its name written in, unless the element carries its own label.
-std::string SpriteLabel(const Image& img) {
-  if (img.sprite.empty()) return {};
-  for (Transform* c : img.transform().children()) {
-    if (c->gameObject()->activeSelf() && c->gameObject()->GetComponent<Text>()) return {};
-  }
-  std::string n = img.sprite.name;
-  if (size_t slash = n.find_last_of('/'); slash != std::string::npos) n = n.substr(slash + 1);
-  for (const char* prefix : {"SpriteButton", "SpriteIcon", "Sprite", "IconWeapon", "Icon", "Button", "Image"}) {
-    size_t len = std::strlen(prefix);
-    if (n.size() > len && n.compare(0, len, prefix) == 0) {
-      n = n.substr(len);
-      break;
-    }
-  }
-  for (char& ch : n) {
-    if (ch == '_') ch = ' ';
-  }
-  return n;
-}
-
 // A picture from a file, tinted; Filled images show the filled part of it (radial fills fall back
 // to the plain shape). False when the sprite has no picture.
 bool PaintPicture(const Image& img, const SpriteTexture& tex, const Rect& r, ImU32 color, ImDrawList* dl) {
@@ -231,6 +209,8 @@ void PaintImage(const Image& img, const Rect& r, ImDrawList* dl, float alpha, Sp
   if (pressed) c = Color(c.r * 0.75f, c.g * 0.75f, c.b * 0.75f, c.a);
   ImU32 color = Col(c, alpha);
   if (sprites && !img.sprite.empty() && PaintPicture(img, sprites->Get(img.sprite), r, color, dl)) return;
+  // No picture: the plain shape in its colour, never the sprite's name (the sprite test keeps every
+  // name the game uses backed by a file; the texture cache logs a miss).
   bool round = RoundSprite(img);
   if (img.type == Image::Type::Filled) {
     PaintFill(img, r, color, round, dl);
@@ -242,17 +222,6 @@ void PaintImage(const Image& img, const Rect& r, ImDrawList* dl, float alpha, Sp
   } else {
     float rounding = img.sprite.empty() ? 0 : std::min(8.0f, std::min(r.width, r.height) * 0.25f);
     dl->AddRectFilled(a, b, color, rounding);
-  }
-  std::string label = round ? std::string() : SpriteLabel(img);  // discs and sticks speak for themselves
-  if (!label.empty() && r.height >= 16 && c.a > 0.2f) {
-    ImFont* font = ImGui::GetFont();
-    float size = std::min(r.height * 0.4f, 22.0f);
-    ImVec2 ts = font->CalcTextSizeA(size, 1e9f, 0, label.c_str());
-    if (ts.x > r.width * 0.95f) size *= r.width * 0.95f / ts.x, ts = font->CalcTextSizeA(size, 1e9f, 0, label.c_str());
-    float luma = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
-    Color ink = luma > 0.55f ? Color(0, 0, 0, 0.55f) : Color(1, 1, 1, 0.7f);
-    dl->AddText(font, size, ImVec2(r.x + (r.width - ts.x) * 0.5f, r.y + (r.height - ts.y) * 0.5f), Col(ink, c.a * alpha),
-                label.c_str());
   }
 }
 

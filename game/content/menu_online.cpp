@@ -49,6 +49,7 @@ void Banner(engine::World& w, GameObject* canvas) {
   panel->AddComponent<engine::Image>()->color = engine::Color(0, 0, 0, 0.85f);
   engine::Button* open = ui::Btn(w, "ButtonAds", panel, "", ui::kCenter, Vec2(600, 280), Vec2(0));
   engine::Image* picture = open->gameObject()->GetComponent<engine::Image>();  // the banner is the button
+  picture->sprite = engine::Sprite{"Sprites/SpriteBanerPlaceholder", {600, 280}};  // until the banner arrives
   engine::Button* close = ui::Btn(w, "ButtonCloseBaner", panel, "X", ui::kTopRight, Vec2(44, 44), Vec2(-6, 6));
   panel->SetActive(false);
   ads->PanelBaner = panel;

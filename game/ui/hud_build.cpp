@@ -31,6 +31,7 @@ namespace ui = engine::ui;
 // A hold button of the vehicle panel: a picture with ButtonInput (which adds its EventTrigger).
 void HoldButton(engine::World& w, const char* name, GameObject* parent, Vec2 anchor, Vec2 pos) {
   engine::Image* i = ui::Img(w, name, parent, anchor, Vec2(110, 110), pos, engine::Color(1, 1, 1, 0.6f));
+  i->sprite = engine::Sprite{std::string("Sprites/Sprite") + name, {110, 110}};
   i->gameObject()->AddComponent<engine::EventTrigger>();
   i->gameObject()->AddComponent<ButtonInput>();
 }
@@ -114,6 +115,7 @@ UI_element* BuildHud(engine::World& w, GameObject* rig) {
   GameObject* weapon = ui::CreatePanel(w, "PanelWeapon", canvas);
   hud->PanelWeapon = weapon;
   hud->ImageIconWeapon = ui::Img(w, "ImageIconWeapon", weapon, ui::kTopRight, Vec2(120, 60), Vec2(-20, 96));
+  hud->ImageIconWeapon->sprite = engine::Sprite{"SpriteIconWeaponHant", {128, 64}};  // bare hands until armed
   hud->TextNumberRounds =
       ui::Label(w, "TextNumberRounds", weapon, "-/-", 22, ui::kTopRight, Vec2(120, 30), Vec2(-20, 160));
   hud->TextNumberRounds->alignment = engine::Text::Align::MiddleRight;
@@ -121,6 +123,7 @@ UI_element* BuildHud(engine::World& w, GameObject* rig) {
   hud->TextReload->alignment = engine::Text::Align::MiddleCenter;
   hud->TextReload->gameObject()->SetActive(false);
   hud->ImageAim = ui::Img(w, "ImageAim", canvas, ui::kCenter, Vec2(32, 32), Vec2(0), engine::Color(1, 1, 1, 0.8f));
+  hud->ImageAim->sprite = engine::Sprite{"Sprites/SpriteAim", {64, 64}};
   hud->ImageAim->raycastTarget = false;
   hud->ImageAim->gameObject()->SetActive(false);
 
@@ -142,18 +145,23 @@ UI_element* BuildHud(engine::World& w, GameObject* rig) {
   ui::Place(move->gameObject(), ui::kBottomLeft, Vec2(220, 220), Vec2(40, -40));
   move->deadZone = 0.1f;
   hud->MoveJoystick = move;
-  ui::Img(w, "ImageRadiusMovePoint", move->gameObject(), ui::kCenter, Vec2(200, 200), Vec2(0),
-          engine::Color(1, 1, 1, 0.3f))
-      ->raycastTarget = false;
-  ui::Img(w, "ImageMovePoint", move->gameObject(), ui::kCenter, Vec2(70, 70), Vec2(0), engine::Color(1, 1, 1, 0.7f))
-      ->raycastTarget = false;
+  engine::Image* ring = ui::Img(w, "ImageRadiusMovePoint", move->gameObject(), ui::kCenter, Vec2(200, 200), Vec2(0),
+                                engine::Color(1, 1, 1, 0.6f));
+  ring->sprite = engine::Sprite{"Sprites/JoystickRing", {200, 200}};
+  ring->raycastTarget = false;
+  engine::Image* knob =
+      ui::Img(w, "ImageMovePoint", move->gameObject(), ui::kCenter, Vec2(70, 70), Vec2(0), engine::Color(1, 1, 1, 0.7f));
+  knob->sprite = engine::Sprite{"Sprites/JoystickKnob", {96, 96}};
+  knob->raycastTarget = false;
   ui::Btn(w, "ButtonJump", foot, "Jump", ui::kBottomRight, Vec2(110, 110), Vec2(-40, -40));
   ui::Btn(w, "ButtonCrouch", foot, "Crouch", ui::kBottomRight, Vec2(90, 90), Vec2(-170, -30));
   ui::Btn(w, "ButtonSelectWeapon", foot, "Weapon", ui::kTopRight, Vec2(120, 60), Vec2(-150, 96));
   ui::Btn(w, "ButtonMedicine", foot, "+", ui::kBottomRight, Vec2(70, 70), Vec2(-280, -30));
-  ui::Img(w, "IconPVP", foot, ui::kTopLeft, Vec2(40, 40), Vec2(150, 16), engine::Color(0.9f, 0.2f, 0.2f, 0.8f))
-      ->raycastTarget = false;
-  ui::Btn(w, "ButtonPunch", foot, "Hit", ui::kBottomRight, Vec2(130, 130), Vec2(-60, -180));
+  engine::Image* pvp =
+      ui::Img(w, "IconPVP", foot, ui::kTopLeft, Vec2(40, 40), Vec2(150, 16), engine::Color(0.9f, 0.2f, 0.2f, 0.8f));
+  pvp->sprite = engine::Sprite{"Sprites/IconPVP", {64, 64}};
+  pvp->raycastTarget = false;
+  ui::Btn(w, "ButtonPunch", foot, "", ui::kBottomRight, Vec2(130, 130), Vec2(-60, -180));
   hud->_ElementsControlPhone = PhoneControlsByName(foot);
 
   // Vehicle controls (shown by the vehicle switch).
@@ -166,7 +174,9 @@ UI_element* BuildHud(engine::World& w, GameObject* rig) {
   HoldButton(w, "ButtonHandBrake", car, ui::kBottomRight, Vec2(-95, -160));
   ui::Btn(w, "ButtonSelectView", car, "View", ui::kTopRight, Vec2(100, 50), Vec2(-20, 96));
   ui::Btn(w, kButtonResetCar, car, "Reset", ui::kTopRight, Vec2(100, 50), Vec2(-130, 96));
-  ui::Img(w, "SpriteStartEngine", car, ui::kBottomRight, Vec2(60, 60), Vec2(-30, -150))->raycastTarget = false;
+  engine::Image* start = ui::Img(w, "SpriteStartEngine", car, ui::kBottomRight, Vec2(60, 60), Vec2(-30, -150));
+  start->sprite = engine::Sprite{"Sprites/SpriteStartEngine", {64, 64}};
+  start->raycastTarget = false;
   hud->VehicleHPFill = ui::Img(w, "VehicleHPFill", car, ui::kTop, Vec2(300, 14), Vec2(0, 34), engine::kColorGreen);
   hud->VehicleHPFill->type = engine::Image::Type::Filled;
   hud->VehicleHPFill->fillMethod = engine::Image::FillMethod::Horizontal;
