@@ -9,8 +9,9 @@
 //   Unreliable          - unsequenced: may be lost, duplicated packets are filtered, any order
 //   UnreliableSequenced - may be lost; a packet older than one already delivered is dropped
 //
-// Timeouts: pingTimeoutMs is how often an idle connection is probed; a connection whose
-// reliable traffic stays unacknowledged for disconnectTimeoutMs is lost (event 33). A connect
+// Timeouts: pingTimeoutMs is how often an idle connection is probed; a connection from which
+// nothing at all arrives for disconnectTimeoutMs is lost (event 33). Reliable messages are
+// retried as long as the connection lives, so a lossy link delays them but does not end it. A connect
 // gives up after connectAttempts tries of 500 ms each (event 34). packetSize is the largest
 // datagram the transport sends (ENet MTU, clamped to 576..4096); small messages are batched
 // into packets up to that size.

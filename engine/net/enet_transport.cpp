@@ -11,6 +11,7 @@
 
 #include "engine/core/log.h"
 #include "engine/net/message.h"
+#include "engine/net/net_message.h"
 
 namespace engine::net {
 
@@ -135,9 +136,61 @@ struct EnetTransport::Impl {
     return &host->peers[i];
   }
 
+  // A peer is lost when nothing at all has arrived from it for disconnectTimeoutMs (DropSilent).
+  // ENet's own timer, which gives up on a reliable message after a few retries with a doubling
+  // back-off, would drop a peer that is still there on a lossy link, so it only catches what is
+  // unacknowledged for minutes.
+  static constexpr uint32_t kAckTimeoutLimit = 1024;
+  static constexpr uint32_t kAckTimeoutMs = 300000;
+
   void ApplyPeerTimeouts(ENetPeer* p) {
-    enet_peer_timeout(p, 0, config.disconnectTimeoutMs, config.disconnectTimeoutMs);
+    enet_peer_timeout(p, kAckTimeoutLimit, kAckTimeoutMs, kAckTimeoutMs);
     if (config.pingTimeoutMs > 0) enet_peer_ping_interval(p, config.pingTimeoutMs);
+  }
+
+  // An empty unreliable packet to every peer this end has sent nothing to for pingTimeoutMs: a
+  // sign of life that, unlike ENet's ping, does not wait for an earlier reliable message to be
+  // acknowledged, so on a lossy link the other end is never long without hearing from us.
+  void Heartbeat() {
+    if (!host || config.pingTimeoutMs == 0) return;
+    int channel = -1;
+    for (size_t c = 0; c < flags.size(); ++c) {
+      if (!(flags[c] & ENET_PACKET_FLAG_RELIABLE)) {
+        channel = static_cast<int>(c);
+        break;
+      }
+    }
+    if (channel < 0) return;
+    for (size_t i = 0; i < host->peerCount; ++i) {
+      ENetPeer* p = &host->peers[i];
+      if (p->state != ENET_PEER_STATE_CONNECTED) continue;
+      const enet_uint32 quiet = host->serviceTime - p->lastSendTime;
+      if (quiet >= 0x80000000u || quiet < config.pingTimeoutMs) continue;
+      ENetPacket* packet = enet_packet_create(nullptr, 0, ENET_PACKET_FLAG_UNSEQUENCED);
+      if (packet && enet_peer_send(p, static_cast<enet_uint8>(channel), packet) < 0) enet_packet_destroy(packet);
+    }
+  }
+
+  // When something last arrived from each peer (ENet's clock): a connect or any packet.
+  std::vector<enet_uint32> lastHeard;
+  void Heard(uint32_t peer) {
+    if (lastHeard.size() < host->peerCount) lastHeard.resize(host->peerCount, 0);
+    if (peer < lastHeard.size()) lastHeard[peer] = host->serviceTime;
+  }
+
+  template <class OnLost>
+  void DropSilent(OnLost&& lost) {
+    if (!host || config.disconnectTimeoutMs == 0) return;
+    for (size_t i = 0; i < host->peerCount; ++i) {
+      ENetPeer* p = &host->peers[i];
+      if (p->state != ENET_PEER_STATE_CONNECTED) continue;
+      if (i >= lastHeard.size()) continue;
+      const enet_uint32 silent = host->serviceTime - lastHeard[i];  // wraps like ENet's clock
+      if (silent >= 0x80000000u || silent < config.disconnectTimeoutMs) continue;
+      for (size_t c = 0; c < Channels(); ++c) batch[i * Channels() + c].clear();
+      enet_peer_disconnect_now(p, static_cast<uint32_t>(DisconnectReason::Timeout));
+      lost(static_cast<uint32_t>(i));
+    }
   }
 
   static void ReturnBuffer(ENetPacket* packet) {
@@ -423,6 +476,7 @@ bool EnetTransport::Poll(const Handlers& h) {
     uint32_t peer = static_cast<uint32_t>(ev.peer - m.host->peers);
     switch (ev.type) {
       case ENET_EVENT_TYPE_CONNECT:
+        m.Heard(peer);
         m.ApplyPeerTimeouts(ev.peer);
         if (h.connected) h.connected(peer, ev.data);
         break;
@@ -433,11 +487,19 @@ bool EnetTransport::Poll(const Handlers& h) {
         break;
       case ENET_EVENT_TYPE_RECEIVE:
         m.HoldAcks(peer);
-        if (h.received) h.received(peer, ev.channelID, {ev.packet->data, ev.packet->dataLength});
+        m.Heard(peer);
+        // An empty packet is the other end's heartbeat: it carries no message.
+        if (h.received && ev.packet->dataLength > 0) h.received(peer, ev.channelID, {ev.packet->data, ev.packet->dataLength});
         enet_packet_destroy(ev.packet);
         break;
       case ENET_EVENT_TYPE_NONE: break;
     }
+  }
+  if (!m.closeRequested) {
+    m.Heartbeat();
+    m.DropSilent([&](uint32_t peer) {
+      if (h.disconnected) h.disconnected(peer, static_cast<uint32_t>(DisconnectReason::Timeout));
+    });
   }
   m.inService = false;
   if (m.closeRequested) {

@@ -110,7 +110,7 @@ TEST(HostileClient, SilentConnectionsAreClosedAndARealPlayerTakesTheSlot) {
     }
     return true;
   };
-  for (int i = 0; i < 600 && !allClosed(); ++i) {
+  for (int i = 0; i < 1500 && !allClosed(); ++i) {
     for (auto& c : silent) c->Pump(5);
   }
   for (auto& c : silent) {

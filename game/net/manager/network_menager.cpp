@@ -46,7 +46,13 @@ engine::net::ConnectionConfig NetworkMenager::MakeNewConnectionConfig() {
                 engine::net::QosType::Reliable};
   // A connection that has not asked for its player (ready, then add player) by then is closed,
   // so silent connections cannot hold the server's slots.
-  c.handshakeTimeoutMs = 5000;
+  c.handshakeTimeoutMs = 10000;
+  // Probed four times a second when idle, so that even a link losing a fifth of its datagrams
+  // each way is never four seconds without a sign of life, while a vanished peer is noticed
+  // within those four seconds.
+  c.pingTimeoutMs = 250;
+  c.disconnectTimeoutMs = 4000;
+  c.connectAttempts = 30;  // 15 s: a lossy, slow link may need several tries of the handshake
   return c;
 }
 
