@@ -164,11 +164,21 @@ struct EnetTransport::Impl {
     for (size_t i = 0; i < host->peerCount; ++i) {
       ENetPeer* p = &host->peers[i];
       if (p->state != ENET_PEER_STATE_CONNECTED) continue;
-      const enet_uint32 quiet = host->serviceTime - p->lastSendTime;
+      // ENet's own datagrams (acknowledgements, pings) reach the other end but not its events,
+      // so only packets of ours count as having said something.
+      const enet_uint32 quiet = host->serviceTime - (i < lastSent.size() ? lastSent[i] : 0);
       if (quiet >= 0x80000000u || quiet < config.pingTimeoutMs) continue;
       ENetPacket* packet = enet_packet_create(nullptr, 0, ENET_PACKET_FLAG_UNSEQUENCED);
       if (packet && enet_peer_send(p, static_cast<enet_uint8>(channel), packet) < 0) enet_packet_destroy(packet);
+      SentTo(static_cast<uint32_t>(i));
     }
+  }
+
+  // When a packet of ours last went to each peer (ENet's clock).
+  std::vector<enet_uint32> lastSent;
+  void SentTo(uint32_t peer) {
+    if (lastSent.size() < host->peerCount) lastSent.resize(host->peerCount, 0);
+    if (peer < lastSent.size()) lastSent[peer] = host->serviceTime;
   }
 
   // When something last arrived from each peer (ENet's clock): a connect or any packet.
@@ -185,7 +195,10 @@ struct EnetTransport::Impl {
       ENetPeer* p = &host->peers[i];
       if (p->state != ENET_PEER_STATE_CONNECTED) continue;
       if (i >= lastHeard.size()) continue;
-      const enet_uint32 silent = host->serviceTime - lastHeard[i];  // wraps like ENet's clock
+      // Our packets or ENet's own (a ping, an acknowledgement): either shows the peer is there.
+      const enet_uint32 heard = host->serviceTime - lastHeard[i];  // wraps like ENet's clock
+      const enet_uint32 received = host->serviceTime - p->lastReceiveTime;
+      const enet_uint32 silent = std::min(heard, received);
       if (silent >= 0x80000000u || silent < config.disconnectTimeoutMs) continue;
       for (size_t c = 0; c < Channels(); ++c) batch[i * Channels() + c].clear();
       enet_peer_disconnect_now(p, static_cast<uint32_t>(DisconnectReason::Timeout));
@@ -230,6 +243,7 @@ struct EnetTransport::Impl {
       return false;
     }
     ++packetsSent;
+    SentTo(static_cast<uint32_t>(p - host->peers));
     return true;
   }
 

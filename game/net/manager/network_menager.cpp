@@ -49,9 +49,9 @@ engine::net::ConnectionConfig NetworkMenager::MakeNewConnectionConfig() {
   c.handshakeTimeoutMs = 10000;
   // Probed four times a second when idle, so that even a link losing a fifth of its datagrams
   // each way is never four seconds without a sign of life, while a vanished peer is noticed
-  // within those four seconds.
+  // within those three seconds.
   c.pingTimeoutMs = 250;
-  c.disconnectTimeoutMs = 4000;
+  c.disconnectTimeoutMs = 3000;
   c.connectAttempts = 30;  // 15 s: a lossy, slow link may need several tries of the handshake
   return c;
 }
