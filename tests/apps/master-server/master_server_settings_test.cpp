@@ -1,6 +1,7 @@
 // The master-server program's settings and its terminal hygiene.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,25 @@ TEST(MasterServerSettings, DefaultsFileThenCommandLine) {
   ASSERT_TRUE(cli);
   EXPECT_EQ(cli->port, 0);
   EXPECT_EQ(cli->bindAddress, "127.0.0.2");
+}
+
+// --help names every setting with the default a run without a file really uses.
+TEST(MasterServerSettings, HelpShowsTheDefaultsInUse) {
+  const MasterServerSettings d;
+  const std::string usage = UsageText();
+  auto number = [](double v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%g", v);
+    return std::string(b);
+  };
+  for (const std::string& shown :
+       {"port (" + std::to_string(d.port) + ")", "bindAddress (\"" + d.bindAddress + "\")",
+        "frameMilliseconds (" + std::to_string(d.frameMilliseconds) + ")",
+        "hostCheckDelaySeconds (" + number(d.hostCheckDelaySeconds) + ")",
+        "hostCheckIntervalSeconds (" + number(d.hostCheckIntervalSeconds) + ")",
+        "logLinesShown (" + std::to_string(d.logLinesShown) + ")", "(default " + std::to_string(d.port)}) {
+    EXPECT_NE(usage.find(shown), std::string::npos) << shown << " missing from:\n" << usage;
+  }
 }
 
 TEST(MasterServerSettings, BadInputSaysWhatToFix) {
