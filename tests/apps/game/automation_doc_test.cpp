@@ -43,7 +43,8 @@ TEST(AutomationDoc, EveryExampleScriptRunsToTheEnd) {
     Outcome o = RunGame("--headless --data-dir data --script script.json", dir);
     ExpectEveryStepCarriedOut(o, "script " + std::to_string(i + 1));
     // What the scripts name as dumps are written.
-    for (const auto& step : nlohmann::json::parse(scripts[i])["steps"]) {
+    const nlohmann::json script = nlohmann::json::parse(scripts[i]);
+    for (const auto& step : script["steps"]) {
       if (step.contains("dump")) {
         EXPECT_TRUE(fs::exists(dir.path / step["dump"].get<std::string>())) << step.dump();
       }
