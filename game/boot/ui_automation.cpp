@@ -1,3 +1,6 @@
+#include <map>
+#include <string>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/app/app.h"
@@ -17,6 +20,15 @@ namespace game {
 using nlohmann::json;
 
 namespace {
+
+// "Root/Parent/Name": an object's place in its scene, for names that are not unique.
+std::string PathOf(const engine::GameObject* o) {
+  std::string path = o->name();
+  for (const engine::Transform* p = o->transform().parent(); p; p = p->parent()) {
+    path = p->gameObject()->name() + "/" + path;
+  }
+  return path;
+}
 
 bool NamedStep(const json& step, const char* key, std::string* name) {
   if (!step[key].is_string()) return false;
@@ -74,13 +86,21 @@ void InstallUiAutomation(engine::App& app) {
     return ok;
   });
 
-  // Every text element by object name (plain text, colour tags removed), every slider's value,
+  // Every text element by object name (by its path when the name is not unique) (plain text, colour tags removed), every slider's value,
   // every filled image's fill amount (health bars, timer rings), every drop-down's options and
   // caption, and every button's label under the button's own name.
   app.dumper().AddSection("ui", [](engine::World& w) {
     json texts = json::object(), sliders = json::object(), fills = json::object(), dropdowns = json::object(),
          buttons = json::object();
-    for (engine::Text* t : w.FindObjectsOfType<engine::Text>()) texts[t->gameObject()->name()] = t->plainText();
+    // A name that several texts share (every button's label is a child called "Text") is keyed by
+    // each text's path from its root ("ButtonShop/Text"), so that every one can be read.
+    std::vector<engine::Text*> all = w.FindObjectsOfType<engine::Text>();
+    std::map<std::string, int> uses;
+    for (engine::Text* t : all) ++uses[t->gameObject()->name()];
+    for (engine::Text* t : all) {
+      const std::string& name = t->gameObject()->name();
+      texts[uses[name] > 1 ? PathOf(t->gameObject()) : name] = t->plainText();
+    }
     for (engine::Slider* s : w.FindObjectsOfType<engine::Slider>()) sliders[s->gameObject()->name()] = s->value();
     for (engine::Image* i : w.FindObjectsOfType<engine::Image>()) {
       if (i->type == engine::Image::Type::Filled) fills[i->gameObject()->name()] = i->fillAmount();

@@ -32,6 +32,9 @@ TEST(Offline, EveryActionRunsAtOnceWithoutAMessage) {
   EXPECT_EQ(me["name"], "Red");
   EXPECT_TRUE(me["local"].get<bool>());
   EXPECT_EQ(me["health"], 100);
+  // Labels that share the name "Text" are each kept, under their paths.
+  EXPECT_TRUE(joined["ui"]["texts"].contains("CameraRig/CanvasHUD/ButtonShop/Text"));
+  EXPECT_TRUE(joined["ui"]["texts"].contains("CameraRig/CanvasHUD/ButtonExit/Text"));
 
   // The command ran in the same frame as the request.
   EXPECT_EQ(s.Dump("fall")["players"][0]["health"], 100);
