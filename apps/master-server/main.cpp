@@ -1,7 +1,6 @@
 // master-server: the lobby program. Runs NetworkMasterServer in a frame loop, draws its status on
 // the terminal, restarts the listener on a "reset" line or SIGHUP, and stops on SIGINT/SIGTERM.
 // It keeps nothing on disk.
-#include <poll.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -13,6 +12,7 @@
 #include "apps/master-server/settings.h"
 #include "apps/master-server/terminal_view.h"
 #include "engine/core/log.h"
+#include "engine/net/socket_options.h"
 #include "game/lobby/network_master_server.h"
 
 namespace {
@@ -38,15 +38,12 @@ void InstallSignals() {
 // Reads whole lines from stdin without blocking; stops watching it at end of file.
 class StdinLines {
  public:
-  // Waits up to `timeoutMs` for input (the frame's sleep) and returns the complete lines read.
-  std::vector<std::string> Poll(int timeoutMs) {
+  // Waits up to `timeoutMs` for input on stdin or for a datagram on `socket` (the frame's sleep,
+  // cut short by traffic) and returns the complete lines read.
+  std::vector<std::string> Poll(int timeoutMs, int socket) {
     std::vector<std::string> lines;
-    if (closed_) {
-      if (timeoutMs > 0) poll(nullptr, 0, timeoutMs);
-      return lines;
-    }
-    pollfd p{STDIN_FILENO, POLLIN, 0};
-    if (poll(&p, 1, timeoutMs) <= 0) return lines;
+    const int fds[2] = {closed_ ? -1 : STDIN_FILENO, socket};
+    if (engine::net::WaitReadable(fds, timeoutMs) != 0) return lines;
     char buf[512];
     ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
     if (n <= 0) {
@@ -108,6 +105,8 @@ int main(int argc, char** argv) {
   game::NetworkMasterServer server(settings.port, settings.bindAddress);
   server.hostCheckDelay = settings.hostCheckDelaySeconds;
   server.hostCheckInterval = settings.hostCheckIntervalSeconds;
+  server.maxConnections = settings.maxConnections;
+  server.maxHostsPerConnection = settings.maxHostsPerConnection;
   // The terminal shows the tail of the engine log; no copy of the whole log is kept in memory.
   server.TextServerInfo.reset();
 
@@ -119,7 +118,7 @@ int main(int argc, char** argv) {
     server.Update(now, static_cast<float>(now - last));
     last = now;
     view.Draw(server);
-    for (const std::string& line : input.Poll(settings.frameMilliseconds)) {
+    for (const std::string& line : input.Poll(settings.frameMilliseconds, server.SocketHandle())) {
       if (line == "reset") g_reset = 1;
     }
     if (g_reset) {

@@ -41,9 +41,14 @@ const char* UsageText() {
   return "usage: master-server [--port P] [--bind ADDRESS] [--config FILE]\n"
          "  --port P         UDP port to listen on (default 24500; 0 picks a free one)\n"
          "  --bind ADDRESS   local IPv4 address to listen on (default 0.0.0.0)\n"
-         "  --config FILE    JSON settings (defaults): port (24500), bindAddress (\"0.0.0.0\"),\n"
-         "                   frameMilliseconds (1), hostCheckDelaySeconds (60),\n"
-         "                   hostCheckIntervalSeconds (3600), logLinesShown (20)\n"
+         "  --config FILE    JSON settings (defaults): port (24500), bindAddress (\"0.0.0.0\"),
+"
+         "                   frameMilliseconds (10), hostCheckDelaySeconds (60),
+"
+         "                   hostCheckIntervalSeconds (3600), logLinesShown (20),
+"
+         "                   maxConnections (500), maxHostsPerConnection (1)
+"
          "Type \"reset\" and Enter (or send SIGHUP) to restart the listener; Ctrl-C stops.\n";
 }
 
@@ -64,7 +69,9 @@ bool ApplySettingsJson(const std::string& text, MasterServerSettings& s, std::st
          ReadNumber(j, "frameMilliseconds", 0, 1000, s.frameMilliseconds, error) &&
          ReadNumber(j, "hostCheckDelaySeconds", 0.0f, 1e6f, s.hostCheckDelaySeconds, error) &&
          ReadNumber(j, "hostCheckIntervalSeconds", 0.0f, 1e7f, s.hostCheckIntervalSeconds, error) &&
-         ReadNumber(j, "logLinesShown", 0, 1000, s.logLinesShown, error);
+         ReadNumber(j, "logLinesShown", 0, 1000, s.logLinesShown, error) &&
+         ReadNumber(j, "maxConnections", 1, 4000, s.maxConnections, error) &&
+         ReadNumber(j, "maxHostsPerConnection", 1, 16, s.maxHostsPerConnection, error);
 }
 
 std::optional<MasterServerSettings> ParseSettings(const std::vector<std::string>& args, std::string& error) {

@@ -12,10 +12,12 @@ inline constexpr int kDefaultMasterServerPort = 24500;
 struct MasterServerSettings {
   int port = kDefaultMasterServerPort;
   std::string bindAddress = "0.0.0.0";
-  int frameMilliseconds = 1;          // sleep between frames; lower is lower latency, more CPU
+  int frameMilliseconds = 10;         // longest wait between frames; traffic ends it at once
   float hostCheckDelaySeconds = 60;   // probe delay after a registration or a lost host
   float hostCheckIntervalSeconds = 3600;
   int logLinesShown = 20;             // event log lines on the terminal screen
+  int maxConnections = 500;           // lobby connections held at once (menus and hosts)
+  int maxHostsPerConnection = 1;      // hosts one lobby connection may register
   std::string configPath;
   bool showHelp = false;
 };

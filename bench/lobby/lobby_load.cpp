@@ -1,14 +1,19 @@
 // lobby-load: load tool for the master-server program on 127.0.0.1.
 //
-// Starts the real program on a free loopback port, registers --hosts hosts, opens --clients lobby
-// connections (spread over --threads threads, each owning its own clients), then keeps
-// --inflight list requests outstanding per connection for --seconds and reports: connections
-// held, list replies answered per second, and the median / 99th-percentile / worst reply latency
-// measured in the application (send to receipt). Every request and connection is bounded in
-// count and time; nothing but 127.0.0.1 is contacted.
+// Starts the real program on a free loopback port, registers --hosts hosts (each over its own
+// lobby connection, held for the run) or starts --game-servers real dedicated servers of the game
+// that register themselves, opens --clients lobby connections (spread over --threads threads,
+// each owning its own clients), then keeps --inflight list requests outstanding per connection
+// for --seconds and reports: connections held, list replies answered per second, the median /
+// 99th-percentile / worst reply latency measured in the application (send to receipt) and the
+// datagrams the kernel dropped at the master's socket. The last line is a summary for scripts.
+// Every request and connection is bounded in count and time; nothing but 127.0.0.1 is contacted.
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <csignal>
 #include <atomic>
 #include <chrono>
@@ -23,6 +28,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/net/socket_options.h"
 #include "engine/net/net_client.h"
 #include "engine/net/net_message.h"
 #include "engine/net/net_writer.h"
@@ -30,6 +36,7 @@
 #include "game/lobby/network_master_server.h"
 #include "bench/support/load_args.h"
 #include "tests/game/lobby/master_server_process.h"
+#include "tests/support/free_udp_port.h"
 
 namespace {
 
@@ -38,10 +45,13 @@ using M = game::MasterMsgTypes;
 
 struct Options {
   std::string server;
+  std::string game;
+  int gameServers = 0;
   int clients = 500;
   int hosts = 100;
   int threads = 4;
   int inflight = 1;
+  double rate = 0;  // requests per second over all asking connections; 0: closed loop
   int active = -1;  // connections that send requests; the rest are only held (-1: all)
   double seconds = 5;
 };
@@ -60,26 +70,32 @@ struct ThreadResult {
   int dropped = 0;
 };
 
-std::string DefaultServerPath() {
+std::string BesideThisProgram(const char* name) {
   std::error_code ec;
   auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return (self.parent_path() / "master-server").string();
+  return (self.parent_path() / name).string();
 }
 
 const char* kUsage =
     "usage: lobby-load [--server PATH] [--clients N] [--hosts N] [--threads N] [--inflight N] [--active N]\n"
-    "                  [--seconds S]\n"
-    "  --server PATH  the master-server program (default: the one beside this tool)\n"
-    "  --clients N    connections, 1..4000 (default 500)\n"
-    "  --hosts N      of them registered as game hosts, 0..1000 (default 100)\n"
-    "  --threads N    client threads, 1..64 (default 4)\n"
-    "  --inflight N   requests each connection keeps in flight, 1..64 (default 1)\n"
-    "  --active N     connections that send requests, 0..clients (default: all)\n"
-    "  --seconds S    measured time, 0.5..300 (default 5)\n";
+    "                  [--seconds S] [--rate R] [--game-servers N [--game PATH]]\n"
+    "  --server PATH     the master-server program (default: the one beside this tool)\n"
+    "  --clients N       connections, 1..4000 (default 500)\n"
+    "  --hosts N         game hosts registered, each over a connection of its own, 0..499 (default 100)\n"
+    "  --threads N       client threads, 1..64 (default 4)\n"
+    "  --inflight N      requests each connection keeps in flight, 1..64 (default 1)\n"
+    "  --active N        connections that send requests, 0..clients (default: all)\n"
+    "  --seconds S       measured time, 0.5..300 (default 5)\n"
+    "  --rate R          open loop: R list requests a second spread over the asking connections\n"
+    "                    (default 0: closed loop, --inflight outstanding per connection)\n"
+    "  --game-servers N  real dedicated servers of the game that register themselves, 0..100,\n"
+    "                    instead of --hosts\n"
+    "  --game PATH       the game program for --game-servers (default: the one beside this tool)\n";
 
 // 0: go on, 1: --help was printed, 2: bad command line (already reported).
 int ParseOptions(int argc, char** argv, Options& o) {
-  o.server = DefaultServerPath();
+  o.server = BesideThisProgram("master-server");
+  o.game = BesideThisProgram("game");
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {
@@ -87,7 +103,8 @@ int ParseOptions(int argc, char** argv, Options& o) {
       return 1;
     }
     const bool known = a == "--server" || a == "--clients" || a == "--hosts" || a == "--threads" ||
-                       a == "--inflight" || a == "--active" || a == "--seconds";
+                       a == "--inflight" || a == "--active" || a == "--seconds" || a == "--rate" ||
+                       a == "--game-servers" || a == "--game";
     if (!known || i + 1 >= argc) {
       std::fprintf(stderr, "lobby-load: %s \"%s\"\n%s", known ? "no value after" : "unknown argument", a.c_str(),
                    kUsage);
@@ -103,17 +120,21 @@ int ParseOptions(int argc, char** argv, Options& o) {
     };
     bool ok = true;
     if (a == "--server") o.server = v;
+    else if (a == "--game") o.game = v;
     else if (a == "--clients") ok = whole(1, 4000, o.clients);
-    else if (a == "--hosts") ok = whole(0, 1000, o.hosts);
+    else if (a == "--hosts") ok = whole(0, 499, o.hosts);
     else if (a == "--threads") ok = whole(1, 64, o.threads);
     else if (a == "--inflight") ok = whole(1, 64, o.inflight);
     else if (a == "--active") ok = whole(0, 4000, o.active);
+    else if (a == "--game-servers") ok = whole(0, 100, o.gameServers);
+    else if (a == "--rate") ok = loadargs::ParseNumber(a, v, 0, 1e7, false, o.rate, error);
     else ok = loadargs::ParseNumber(a, v, 0.5, 300, false, o.seconds, error);
     if (!ok) {
       std::fprintf(stderr, "lobby-load: %s\n", error.c_str());
       return 2;
     }
   }
+  if (o.gameServers > 0) o.hosts = o.gameServers;
   o.active = o.active < 0 ? o.clients : std::min(o.active, o.clients);
   return 0;
 }
@@ -128,37 +149,63 @@ void SendRequest(LoadClient& c) {
   c.net.Send(M::RequestListOfHostsId, body, 0);
 }
 
-// Registers the hosts over one connection and waits until the server lists them all.
-bool RegisterHosts(uint16_t port, int hosts) {
+// The hosts' lobby connections, one per host as the master allows: held for the whole run,
+// since a host's entry leaves the list with its connection.
+struct HostConnections {
+  std::vector<std::unique_ptr<engine::net::NetClient>> hosts;
+  void Update() {
+    for (auto& h : hosts) h->Update();
+  }
+};
+
+// Waits until a list request on a connection of its own sees `hosts` hosts (servicing `idle`).
+bool WaitListed(uint16_t port, int hosts, const std::function<void()>& idle, int seconds) {
   engine::net::NetClient c;
   if (!c.Connect("127.0.0.1", port, game::NetworkMasterServer::LobbyConfig())) return false;
   size_t listed = static_cast<size_t>(-1);
+  bool asking = false;
   c.RegisterHandler(M::ListOfHostsId, [&](engine::net::NetMessage& msg) {
     M::ListOfHostsMessage list;
     if (list.Deserialize(msg.reader)) listed = list.hosts.size();
+    asking = false;
   });
-  auto end = Clock::now() + std::chrono::seconds(10);
-  bool sent = false;
-  while (Clock::now() < end) {
+  auto end = Clock::now() + std::chrono::seconds(seconds);
+  while (Clock::now() < end && listed != static_cast<size_t>(hosts)) {
     c.Update();
-    if (c.IsConnected() && !sent) {
-      for (int i = 0; i < hosts; ++i) {
-        // Loopback addresses only: the server's liveness probe may dial them.
-        M::Room room{"Load host " + std::to_string(i), "127.0.0.1", 20000 + i, 50, i % 50, "1.0"};
-        engine::net::NetWriter w;
-        room.Serialize(w);
-        c.Send(M::RegisterHostId, w, 0);
-      }
+    idle();
+    if (c.IsConnected() && !asking) {
       engine::net::NetWriter w;
       M::RequestHostListMessage{M::kHostListTypeName}.Serialize(w);
       c.Send(M::RequestListOfHostsId, w, 0);
-      sent = true;
+      asking = true;
     }
-    if (listed == static_cast<size_t>(hosts)) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  // The host registrations stay after this connection closes; its loss only starts the probe timer.
+  c.Disconnect();
+  if (listed != static_cast<size_t>(hosts)) {
+    std::fprintf(stderr, "lobby-load: the master lists %lld of %d hosts (connected: %s)\n",
+                 listed == static_cast<size_t>(-1) ? -1LL : static_cast<long long>(listed), hosts,
+                 c.IsConnected() ? "yes" : "no");
+  }
   return listed == static_cast<size_t>(hosts);
+}
+
+// Registers `hosts` hosts, each over its own connection, and waits until the server lists them.
+bool RegisterHosts(uint16_t port, int hosts, HostConnections& out) {
+  for (int i = 0; i < hosts; ++i) {
+    auto c = std::make_unique<engine::net::NetClient>();
+    if (!c->Connect("127.0.0.1", port, game::NetworkMasterServer::LobbyConfig())) return false;
+    engine::net::NetClient* raw = c.get();
+    raw->RegisterHandler(engine::net::msg::Connected, [raw, i](engine::net::NetMessage&) {
+      // Loopback addresses only: the server's liveness probe may dial them.
+      M::Room room{"Load host " + std::to_string(i), "127.0.0.1", 20000 + i, 50, i % 50, "1.0"};
+      engine::net::NetWriter w;
+      room.Serialize(w);
+      raw->Send(M::RegisterHostId, w, 0);
+    });
+    out.hosts.push_back(std::move(c));
+  }
+  return WaitListed(port, hosts, [&] { out.Update(); }, 20);
 }
 
 void RunThread(uint16_t port, int count, int active, const Options& o, std::atomic<int>& connected,
@@ -178,7 +225,7 @@ void RunThread(uint16_t port, int count, int active, const Options& o, std::atom
       if (n != o.hosts) ++out.wrongSize;
       out.latencyMs.push_back(ms);
       ++out.replies;
-      SendRequest(*raw);
+      if (o.rate <= 0) SendRequest(*raw);  // closed loop: the next request follows the reply
     });
     raw->net.RegisterHandler(engine::net::msg::Disconnected, [raw](engine::net::NetMessage&) { raw->dropped = true; });
     raw->net.Connect("127.0.0.1", port, game::NetworkMasterServer::LobbyConfig());
@@ -204,13 +251,43 @@ void RunThread(uint16_t port, int count, int active, const Options& o, std::atom
     for (auto& c : clients) c->net.Update();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  for (int i = 0; i < active && i < count; ++i) {
-    LoadClient& c = *clients[static_cast<size_t>(i)];
-    if (!c.net.IsConnected()) continue;
-    for (int k = 0; k < o.inflight; ++k) SendRequest(c);
+  if (o.rate <= 0) {
+    for (int i = 0; i < active && i < count; ++i) {
+      LoadClient& c = *clients[static_cast<size_t>(i)];
+      if (!c.net.IsConnected()) continue;
+      for (int k = 0; k < o.inflight; ++k) SendRequest(c);
+      c.net.Flush();
+    }
   }
+  // Open loop: every asking connection sends at its share of --rate, whatever the replies do,
+  // spread evenly over the period so the requests do not come in lockstep.
+  int asking = std::max(1, o.active);
+  auto period = std::chrono::duration_cast<Clock::duration>(
+      std::chrono::duration<double>(o.rate > 0 ? asking / o.rate : 1.0));
+  std::vector<Clock::time_point> next(clients.size());
+  auto t0 = Clock::now();
+  for (size_t i = 0; i < next.size(); ++i) next[i] = t0 + period * static_cast<long>(i * 7919 % 1000) / 1000;
+  // The thread sleeps on its clients' sockets and services the ones with traffic at once; every
+  // few milliseconds all of them, for ENet's timers. A busy loop over hundreds of sockets would
+  // measure this tool's own round time instead of the server.
+  std::vector<pollfd> fds(clients.size());
+  auto lastSweep = Clock::now();
   while (!stop) {
-    for (auto& c : clients) c->net.Update();
+    for (size_t i = 0; i < clients.size(); ++i) fds[i] = {clients[i]->net.SocketHandle(), POLLIN, 0};
+    int ready = poll(fds.data(), fds.size(), 1);
+    auto now = Clock::now();
+    bool sweep = now - lastSweep > std::chrono::milliseconds(5);
+    if (sweep) lastSweep = now;
+    for (size_t i = 0; i < clients.size(); ++i) {
+      LoadClient& c = *clients[i];
+      bool due = o.rate > 0 && static_cast<int>(i) < active && c.net.IsConnected() && now >= next[i];
+      if (due) {
+        SendRequest(c);
+        next[i] += period;
+        if (next[i] < now) next[i] = now + period;  // fell behind: skip rather than burst
+      }
+      if (due || sweep || (ready > 0 && (fds[i].revents & POLLIN))) c.net.Update();
+    }
   }
   for (auto& c : clients) {
     out.held += c->net.IsConnected() && !c->dropped;
@@ -237,7 +314,9 @@ int main(int argc, char** argv) {
   // registration; a long run keeps the list whole by putting that off.
   std::string config = (std::filesystem::temp_directory_path() /
                         ("lobby-load-" + std::to_string(getpid()) + ".json")).string();
-  std::ofstream(config) << R"({"hostCheckDelaySeconds": 100000, "frameMilliseconds": 1})";
+  // Room for the asking connections, the hosts' own and the tool's list checks.
+  int connections = o.clients + (o.gameServers > 0 ? o.gameServers : o.hosts) + 8;
+  std::ofstream(config) << R"({"hostCheckDelaySeconds": 100000, "maxConnections": )" << connections << "}";
   game::test::MasterServerProcess server;
   if (!server.Start({o.server, "--port", "0", "--bind", "127.0.0.1", "--config", config})) {
     std::fprintf(stderr, "lobby-load: cannot start %s\n", o.server.c_str());
@@ -254,10 +333,42 @@ int main(int argc, char** argv) {
     return 1;
   }
   uint16_t port = static_cast<uint16_t>(server.Port());
-  if (!RegisterHosts(port, o.hosts)) {
-    std::fprintf(stderr, "lobby-load: registering %d hosts failed\n", o.hosts);
+  HostConnections hostConnections;
+  std::vector<std::unique_ptr<game::test::MasterServerProcess>> gameServers;
+  std::filesystem::path gameDir =
+      std::filesystem::temp_directory_path() / ("lobby-load-servers-" + std::to_string(getpid()));
+  auto drainGames = [&] {
+    for (auto& g : gameServers) g->Read();
+    hostConnections.Update();
+    server.Read();
+  };
+  if (o.gameServers > 0) {
+    // Real dedicated servers of the game, each on a free port, registering themselves.
+    for (int i = 0; i < o.gameServers; ++i) {
+      std::string dir = (gameDir / std::to_string(i)).string();
+      std::filesystem::create_directories(dir);
+      auto g = std::make_unique<game::test::MasterServerProcess>();
+      if (!g->Start({o.game, "--server", "--auto-register", "--port", std::to_string(testsupport::FreeUdpPort()),
+                     "--master", "127.0.0.1:" + std::to_string(port), "--server-name",
+                     "Load server " + std::to_string(i), "--data-dir", dir, "--max-seconds",
+                     std::to_string(static_cast<int>(o.seconds) + 120)})) {
+        std::fprintf(stderr, "lobby-load: cannot start %s\n", o.game.c_str());
+        return 1;
+      }
+      gameServers.push_back(std::move(g));
+    }
+    if (!WaitListed(port, o.gameServers, drainGames, 60)) {
+      std::fprintf(stderr, "lobby-load: %d dedicated servers did not all register within 60 s\n", o.gameServers);
+      return 1;
+    }
+  } else if (!RegisterHosts(port, o.hosts, hostConnections)) {
+    server.Read();
+    std::string out = server.Output();
+    std::fprintf(stderr, "lobby-load: registering %d hosts failed; the master said:\n%s\n", o.hosts,
+                 out.substr(out.size() > 3000 ? out.size() - 3000 : 0).c_str());
     return 1;
   }
+  int64_t dropsBefore = engine::net::SocketDrops(port);
 
   std::atomic<int> connected{0};
   std::atomic<bool> start{false}, stop{false};
@@ -277,7 +388,7 @@ int main(int argc, char** argv) {
   int lastSeen = -1;
   auto lastChange = Clock::now();
   while (!settled()) {
-    server.Read();
+    drainGames();
     if (connected.load() != lastSeen) {
       lastSeen = connected.load();
       lastChange = Clock::now();
@@ -290,8 +401,8 @@ int main(int argc, char** argv) {
   start = true;
   auto t1 = t0 + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.seconds));
   while (Clock::now() < t1) {
-    server.Read();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    drainGames();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   stop = true;
   double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
@@ -308,16 +419,30 @@ int main(int argc, char** argv) {
     dropped += r.dropped;
   }
   float p50 = Percentile(all, 0.50), p99 = Percentile(all, 0.99), worst = Percentile(all, 1.0);
+  int64_t dropsAfter = engine::net::SocketDrops(port);
+  int64_t drops = dropsBefore >= 0 && dropsAfter >= 0 ? dropsAfter - dropsBefore : -1;
+  for (auto& g : gameServers) g->Signal(SIGTERM);
+  for (auto& g : gameServers) g->WaitExit(10000);
+  std::filesystem::remove_all(gameDir);
+  hostConnections.hosts.clear();
   server.Signal(SIGTERM);
   int exitCode = server.WaitExit(5000);
 
-  std::printf("lobby-load: %d clients, %d of them asking (%d in flight each, %d threads), %d hosts, %.1f s\n",
-              o.clients, o.active, o.inflight, o.threads, o.hosts, elapsed);
+  std::string pace = o.rate > 0 ? "open loop at " + std::to_string(static_cast<long>(o.rate)) + " requests/s"
+                                 : std::to_string(o.inflight) + " in flight each";
+  std::printf("lobby-load: %d clients, %d of them asking (%s, %d threads), %d hosts%s, %.1f s\n", o.clients,
+              o.active, pace.c_str(), o.threads, o.hosts, o.gameServers > 0 ? " (real dedicated servers)" : "",
+              elapsed);
   std::printf("  connections held:   %d of %d (connected at start %d, dropped %d)\n", held, o.clients, atStart,
               dropped);
   std::printf("  list replies:       %ld (%.0f per second), %ld with a wrong host count\n", replies,
               static_cast<double>(replies) / elapsed, wrong);
   std::printf("  reply latency (ms): median %.3f  p99 %.3f  worst %.3f\n", p50, p99, worst);
+  std::printf("  datagrams dropped at the master's socket: %lld\n", static_cast<long long>(drops));
   std::printf("  server exit code:   %d\n", exitCode);
+  std::printf("lobby-load summary: clients=%d hosts=%d game_servers=%d rate=%.0f replies_per_s=%.0f p50_ms=%.3f "
+              "p99_ms=%.3f max_ms=%.3f drops=%lld held=%d wrong=%ld\n",
+              o.clients, o.hosts, o.gameServers, o.rate, static_cast<double>(replies) / elapsed, p50, p99, worst,
+              static_cast<long long>(drops), held, wrong);
   return held == o.clients && wrong == 0 && exitCode == 0 ? 0 : 1;
 }

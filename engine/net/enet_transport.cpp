@@ -12,6 +12,7 @@
 #include "engine/core/log.h"
 #include "engine/net/message.h"
 #include "engine/net/net_message.h"
+#include "engine/net/socket_options.h"
 
 namespace engine::net {
 
@@ -420,6 +421,8 @@ void EnetTransport::Close(uint32_t reason) {
 
 uint16_t EnetTransport::Port() const { return impl_->host ? impl_->host->address.port : 0; }
 
+int EnetTransport::SocketHandle() const { return impl_->host ? static_cast<int>(impl_->host->socket) : -1; }
+
 bool EnetTransport::Queue(uint32_t peer, int channel, uint16_t type, std::span<const uint8_t> body) {
   Impl& m = *impl_;
   ENetPeer* p = m.Peer(peer);
@@ -521,6 +524,57 @@ bool EnetTransport::Poll(const Handlers& h) {
     return ok;
   }
   m.CollectStats();
+  return ok;
+}
+
+bool EnetTransport::ServiceBurst(const Handlers& h, int maxPasses) {
+  Impl& m = *impl_;
+  if (!m.host) return true;
+  Flush();
+  m.inService = true;
+  bool ok = true;
+  auto handle = [&](ENetEvent& ev) {
+    uint32_t peer = static_cast<uint32_t>(ev.peer - m.host->peers);
+    switch (ev.type) {
+      case ENET_EVENT_TYPE_CONNECT:
+        m.ApplyPeerTimeouts(ev.peer);
+        if (h.connected) h.connected(peer, ev.data);
+        break;
+      case ENET_EVENT_TYPE_DISCONNECT:
+        for (size_t c = 0; c < m.Channels(); ++c) m.batch[peer * m.Channels() + c].clear();
+        if (h.disconnected) h.disconnected(peer, ev.data);
+        break;
+      case ENET_EVENT_TYPE_RECEIVE:
+        if (h.received) h.received(peer, ev.channelID, {ev.packet->data, ev.packet->dataLength});
+        enet_packet_destroy(ev.packet);
+        break;
+      case ENET_EVENT_TYPE_NONE: break;
+    }
+  };
+  for (int pass = 0; pass < maxPasses && !m.closeRequested; ++pass) {
+    ENetEvent ev;
+    int r = enet_host_service(m.host, &ev, 0);
+    if (r < 0) {
+      ok = false;
+      break;
+    }
+    if (r > 0) handle(ev);
+    // Everything this pass received, without another round over the socket and every peer.
+    for (int budget = 8192; budget > 0 && !m.closeRequested && enet_host_check_events(m.host, &ev) > 0; --budget) {
+      handle(ev);
+    }
+    if (m.closeRequested) break;
+    for (uint32_t index : m.dirty) m.FlushBatch(index);
+    m.dirty.clear();
+    enet_host_flush(m.host);
+    if (r == 0 && !SocketReadable(static_cast<int>(m.host->socket))) break;
+  }
+  m.inService = false;
+  if (m.closeRequested) {
+    Close(m.closeReason);
+    return ok;
+  }
+  Flush();
   return ok;
 }
 

@@ -51,6 +51,8 @@ class EnetTransport {
   void Close(uint32_t reason = 0);
 
   uint16_t Port() const;
+  // The UDP socket's descriptor (socket options, waiting on it); -1 when closed.
+  int SocketHandle() const;
   bool Queue(uint32_t peer, int channel, uint16_t type, std::span<const uint8_t> body);
   // A pre-framed packet (one or more whole messages) sent as it is, bypassing the batches.
   bool SendPacket(uint32_t peer, int channel, std::span<const uint8_t> packet);
@@ -58,6 +60,12 @@ class EnetTransport {
   // Each returns false when the socket failed.
   bool Service(const Handlers& handlers);
   bool Poll(const Handlers& handlers);
+  // Service() for a server that takes bursts of many small datagrams from many peers (the
+  // lobby's master server): each pass reads the socket once (up to ENet's batch of datagrams)
+  // and then hands out every event that pass produced without touching the socket again, then
+  // sends; passes repeat while datagrams wait, at most maxPasses. Service() instead makes one
+  // full socket round per event, whose cost grows with the peers and their queues.
+  bool ServiceBurst(const Handlers& handlers, int maxPasses);
   void Disconnect(uint32_t peer, uint32_t reason);
   void DisconnectNow(uint32_t peer, uint32_t reason);
 

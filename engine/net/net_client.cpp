@@ -208,6 +208,8 @@ void NetClient::Disconnect() {
   connectionId_ = -1;
 }
 
+int NetClient::SocketHandle() const { return local_ || !transport_->IsOpen() ? -1 : transport_->SocketHandle(); }
+
 bool NetClient::DisconnectAndWait(int timeoutMs) {
   if (local_ || state_ != State::Connected) {
     Disconnect();

@@ -84,6 +84,8 @@ class NetClient {
   // The clock that times the connect attempts.
   void SetClock(MsClock clock);
   uint64_t WireBytesSent() const;
+  // The client's UDP socket (-1 when idle or local), for a program that waits on many clients.
+  int SocketHandle() const;
 
  private:
   enum class State { Idle, Connecting, Connected };

@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/net/enet_transport.h"
 #include "engine/net/local_link.h"
+#include "engine/net/socket_options.h"
 
 namespace engine::net {
 namespace {
@@ -100,6 +101,22 @@ void NetServer::Pump(bool sendToo) {
   drops_.Flush();
   CloseSilentConnections();
   if (!ok) {
+    log::Error("Server socket failed on port " + std::to_string(Port()));
+    Deliver(msg::Error, -1, {}, 0);
+  }
+}
+
+void NetServer::UpdateBurst(int maxPasses) {
+  if (!active_) return;
+  DispatchLocal();
+  if (!active_ || !transport_->IsOpen()) return;
+  detail::EnetTransport::Handlers h;
+  h.connected = [this](uint32_t peer, uint32_t data) { OnTransportConnect(peer, data); };
+  h.disconnected = [this](uint32_t peer, uint32_t) { OnTransportDisconnect(peer); };
+  h.received = [this](uint32_t peer, int channel, std::span<const uint8_t> packet) {
+    OnTransportReceive(peer, channel, packet);
+  };
+  if (!transport_->ServiceBurst(h, maxPasses)) {
     log::Error("Server socket failed on port " + std::to_string(Port()));
     Deliver(msg::Error, -1, {}, 0);
   }
@@ -298,6 +315,10 @@ void NetServer::SetLinkConditions(const LinkConditions& conditions, MsClock cloc
 void NetServer::InjectPacket(int connectionId, std::span<const uint8_t> packet, int channel) {
   if (active_ && conns_.count(connectionId)) Dispatch(connectionId, channel, packet, true);
 }
+
+int NetServer::SocketHandle() const { return active_ && transport_->IsOpen() ? transport_->SocketHandle() : -1; }
+
+bool NetServer::HasPendingInput() const { return SocketReadable(SocketHandle()); }
 
 uint64_t NetServer::WireBytesSent() const { return transport_->WireBytesSent(); }
 uint64_t NetServer::WireDatagramsSent() const { return transport_->WireDatagramsSent(); }

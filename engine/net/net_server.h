@@ -67,6 +67,10 @@ class NetServer {
 
   void Update();
   void Receive();
+  // Update() for a server that takes bursts from hundreds of peers (the lobby): the socket is
+  // read in batches and served until it is empty (at most maxPasses batches), each batch's
+  // events handed out without another round over every peer. Same events, same order.
+  void UpdateBurst(int maxPasses);
   bool Send(int connectionId, uint16_t type, const NetWriter& body, int channel = 0) {
     return SendBytes(connectionId, type, body.Data(), channel);
   }
@@ -93,6 +97,11 @@ class NetServer {
   // Feeds bytes to the handlers as if connection connectionId had sent them in one packet
   // (fuzzing, tests). Ignored for an unknown connection.
   void InjectPacket(int connectionId, std::span<const uint8_t> packet, int channel = 0);
+  // The listening socket's descriptor (-1 when not listening), for socket options and for a
+  // program that sleeps until traffic arrives (engine/net/socket_options.h).
+  int SocketHandle() const;
+  // A datagram is waiting on the socket: another Update() would have work.
+  bool HasPendingInput() const;
   // Bytes ENet has put on the wire (headers included) since Listen.
   uint64_t WireBytesSent() const;
   // What this server keeps about dropped messages (bounded; cleared per closed connection).

@@ -1,5 +1,6 @@
 #include "game/lobby/network_master_server.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -8,12 +9,22 @@
 #include "engine/net/net_client.h"
 #include "engine/net/net_message.h"
 #include "engine/net/net_server.h"
+#include "engine/net/socket_options.h"
 #include "game/lobby/lobby_config.h"
 
 namespace game {
 namespace {
 
 using engine::net::NetMessage;
+
+// Cuts `text` to at most `max` bytes without splitting a UTF-8 character; true when it was cut.
+bool CutUtf8(std::string& text, size_t max) {
+  if (text.size() <= max) return false;
+  size_t n = max;
+  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  text.resize(n);
+  return true;
+}
 
 std::tm SystemLocalTime() {
   std::time_t t = std::time(nullptr);
@@ -40,6 +51,8 @@ engine::net::ConnectionConfig NetworkMasterServer::LobbyConfig() { return LobbyC
 
 bool NetworkMasterServer::IsListening() const { return server_ && server_->IsListening(); }
 
+int NetworkMasterServer::SocketHandle() const { return server_ ? server_->SocketHandle() : -1; }
+
 int NetworkMasterServer::ConnectionCount() const { return server_ ? server_->ConnectionCount() : 0; }
 
 void NetworkMasterServer::InitializeServer() {
@@ -51,8 +64,14 @@ void NetworkMasterServer::InitializeServer() {
   if (!server_) server_ = std::make_unique<engine::net::NetServer>();
   // Every connection of the last listener is gone; nothing may match their sessions again.
   sessions_.clear();
-  if (server_->Listen(static_cast<uint16_t>(MasterServerPort), LobbyConfig(), bindAddress)) {
+  engine::net::ConnectionConfig config = LobbyConfig();
+  config.maxConnections = maxConnections;
+  if (server_->Listen(static_cast<uint16_t>(MasterServerPort), config, bindAddress)) {
     MasterServerPort = server_->Port();
+    engine::net::SocketBuffers got =
+        engine::net::SetSocketBuffers(server_->SocketHandle(), socketReceiveBytes, socketSendBytes);
+    engine::log::Info("Socket buffers: receive " + std::to_string(got.receiveBytes / 1024) + " KB, send " +
+                      std::to_string(got.sendBytes / 1024) + " KB (as the kernel counts them)");
   }
   RegisterHandlers();
 }
@@ -79,7 +98,9 @@ void NetworkMasterServer::RegisterHandlers() {
 
 void NetworkMasterServer::Update(double time, float deltaTime) {
   now_ = time;
-  if (IsListening()) server_->Update();
+  // A burst may hold more datagrams than one pass takes: serve until the socket is empty
+  // (bounded, so the display and the probe still get their turn).
+  if (IsListening()) server_->UpdateBurst(kDrainPasses);
 
   if (IsListening()) {
     if (!ServerActive) {
@@ -131,6 +152,11 @@ ConnectionRef NetworkMasterServer::RefOf(int connectionId) const {
   return {connectionId, it == sessions_.end() ? 0 : it->second};
 }
 
+bool NetworkMasterServer::IsLive(const ConnectionRef& ref) const {
+  auto it = sessions_.find(ref.connectionId);
+  return it != sessions_.end() && it->second == ref.session;
+}
+
 bool NetworkMasterServer::IsHostConnection(int connectionId) const {
   ConnectionRef ref = RefOf(connectionId);
   if (ref.session == 0) return false;
@@ -141,9 +167,26 @@ bool NetworkMasterServer::IsHostConnection(int connectionId) const {
 }
 
 void NetworkMasterServer::DropMalformed(const char* what, const NetMessage& msg) {
-  engine::log::Warning(std::string("Dropped a malformed ") + what + " (message " + std::to_string(msg.type) +
-                       ") from connection " + std::to_string(msg.connectionId) + " " +
-                       (server_ ? server_->Address(msg.connectionId) : std::string()));
+  WarnAbout(msg.connectionId, std::string("Dropped a malformed ") + what + " (message " + std::to_string(msg.type) +
+                                  ") from connection " + std::to_string(msg.connectionId) + " " +
+                                  (server_ ? server_->Address(msg.connectionId) : std::string()));
+}
+
+void NetworkMasterServer::WarnAbout(int connectionId, const std::string& text) {
+  LogBudget& b = logBudget_[connectionId];
+  if (now_ - b.windowStart >= 1.0) {
+    if (b.suppressed > 0) {
+      engine::log::Warning("Connection " + std::to_string(connectionId) + ": " + std::to_string(b.suppressed) +
+                           " more warnings like the above in the last second");
+    }
+    b = LogBudget{now_, 0, 0};
+  }
+  if (b.lines >= kLogLinesPerSecond) {
+    ++b.suppressed;
+    return;
+  }
+  ++b.lines;
+  engine::log::Warning(text);
 }
 
 void NetworkMasterServer::OnServerConnect(NetMessage& msg) {
@@ -153,7 +196,11 @@ void NetworkMasterServer::OnServerConnect(NetMessage& msg) {
 
 void NetworkMasterServer::OnServerDisconnect(NetMessage& msg) {
   bool host = IsHostConnection(msg.connectionId);
+  // A host's entries go with its connection: nobody else may withdraw them, and nobody can
+  // keep them alive by holding a dead connection's place.
+  if (host) RemoveEntriesOf(RefOf(msg.connectionId));
   sessions_.erase(msg.connectionId);
+  logBudget_.erase(msg.connectionId);
   if (host) {
     timerCheckHost = hostCheckDelay;
     ShowText("Хост потерян!");
@@ -173,6 +220,7 @@ void NetworkMasterServer::OnServerRegisterHost(NetMessage& msg) {
   }
   ConnectionRef sender = RefOf(msg.connectionId);
   std::string senderAddress = server_->Address(msg.connectionId);
+  if (RefuseRegistration(msg, reg, sender, senderAddress)) return;
   dataHost* existing = nullptr;
   for (dataHost& e : hostList) {
     if (e.host.hostIPadres == reg.hostIPadres && e.host.hostPort == reg.hostPort) {
@@ -183,7 +231,9 @@ void NetworkMasterServer::OnServerRegisterHost(NetMessage& msg) {
   if (existing) {
     // The first registration's values stand. Only the machine that made the entry may take it
     // over with a new lobby connection.
-    if (sender.session != 0 && existing->ownerAddress == senderAddress) existing->netMsg = sender;
+    if (sender.session != 0 && existing->ownerAddress == senderAddress && !IsLive(existing->netMsg)) {
+      existing->netMsg = sender;
+    }
   } else {
     dataHost e;
     e.host = reg.ToRoom();
@@ -198,6 +248,54 @@ void NetworkMasterServer::OnServerRegisterHost(NetMessage& msg) {
   timerCheckHost = hostCheckDelay;
 }
 
+bool NetworkMasterServer::RefuseRegistration(const NetMessage& msg, MasterMsgTypes::RegisterHostMessage& reg,
+                                             const ConnectionRef& sender, const std::string& senderAddress) {
+  std::string who = "connection " + std::to_string(msg.connectionId) + " (" + senderAddress + ")";
+  if (reg.hostIPadres.empty()) reg.hostIPadres = senderAddress;
+  if (reg.hostIPadres != senderAddress) {
+    WarnAbout(msg.connectionId, "Registration of " + reg.hostIPadres + ":" + std::to_string(reg.hostPort) + " from " +
+                                    who + " refused: a host registers the address it connects from");
+    return true;
+  }
+  if (reg.hostPort < 1 || reg.hostPort > 65535) {
+    WarnAbout(msg.connectionId, "Registration from " + who + " refused: port " + std::to_string(reg.hostPort) +
+                                    " is not a UDP port");
+    return true;
+  }
+  int held = 0;
+  bool repeat = false;
+  for (const dataHost& e : hostList) {
+    if (sender.session != 0 && e.netMsg == sender) ++held;
+    if (e.host.hostIPadres == reg.hostIPadres && e.host.hostPort == reg.hostPort) repeat = true;
+  }
+  if (!repeat && held >= maxHostsPerConnection) {
+    WarnAbout(msg.connectionId, "Registration from " + who + " refused: a connection registers at most " +
+                                    std::to_string(maxHostsPerConnection) + " host(s)");
+    return true;
+  }
+  if (!repeat && hostList.size() >= kMaxListedHosts) {
+    WarnAbout(msg.connectionId, "Registration from " + who + " refused: the list is full (" +
+                                    std::to_string(kMaxListedHosts) + " hosts)");
+    return true;
+  }
+  bool cut = CutUtf8(reg.hostName, kMaxHostNameBytes);
+  cut = CutUtf8(reg.buildVersion, kMaxBuildVersionBytes) || cut;
+  if (cut) WarnAbout(msg.connectionId, "Registration from " + who + ": name or version cut to its longest length");
+  reg.playerLimit = std::clamp(reg.playerLimit, 0, kMaxPlayerCount);
+  reg.currentPlayer = std::clamp(reg.currentPlayer, 0, kMaxPlayerCount);
+  return false;
+}
+
+void NetworkMasterServer::RemoveEntriesOf(const ConnectionRef& ref) {
+  if (ref.session == 0) return;
+  for (size_t i = hostList.size(); i-- > 0;) {
+    if (hostList[i].netMsg == ref) {
+      RemoveEntryAt(i);
+      checkHost = true;
+    }
+  }
+}
+
 void NetworkMasterServer::OnServerUnregisterHost(NetMessage& msg) {
   ShowText("Отмена регистрации хоста!");
   ConnectionRef sender = RefOf(msg.connectionId);
@@ -209,8 +307,8 @@ void NetworkMasterServer::OnServerUnregisterHost(NetMessage& msg) {
     }
   }
   if (!removed) {
-    engine::log::Warning("Unregistration from connection " + std::to_string(msg.connectionId) +
-                         " matched no host: only the connection a host registered over can remove it");
+    WarnAbout(msg.connectionId, "Unregistration from connection " + std::to_string(msg.connectionId) +
+                                    " matched no host: only the connection a host registered over can remove it");
   }
   checkHost = true;
 }
@@ -256,16 +354,16 @@ void NetworkMasterServer::OnServerCurrentPlayer(NetMessage& msg) {
   bool matched = false;
   for (dataHost& e : hostList) {
     if (e.host.hostPort == count.port && sender.session != 0 && e.netMsg == sender) {
-      e.host.currentPlayer = count.currentPlayer;
+      e.host.currentPlayer = std::clamp(count.currentPlayer, 0, kMaxPlayerCount);
       ListChanged();
       matched = true;
       break;
     }
   }
   if (!matched) {
-    engine::log::Warning("Player count for port " + std::to_string(count.port) + " from connection " +
-                         std::to_string(msg.connectionId) +
-                         " ignored: that connection registered no host on this port");
+    WarnAbout(msg.connectionId, "Player count for port " + std::to_string(count.port) + " from connection " +
+                                    std::to_string(msg.connectionId) +
+                                    " ignored: that connection registered no host on this port");
   }
   checkHost = true;
 }

@@ -14,7 +14,16 @@
 //   own entries on that port. Connection ids are never confused across reconnections: an entry
 //   keeps the session it registered in, and a later connection that reuses the id is not it.
 //   A repeated registration from the address that made the entry hands the entry to the new
-//   connection (a host whose lobby connection dropped and came back keeps control of its entry).
+//   connection once the old one is gone (a host whose lobby connection dropped across a listener
+//   restart keeps control of its entry); a live owner keeps it.
+// - A registration is trusted no further than its sender: it is refused when it names another
+//   address than the one it came from (an empty address means the sender's own), a port outside
+//   1..65535, when the sender already holds `maxHostsPerConnection` entries or the list holds
+//   kMaxListedHosts. Names are cut to kMaxHostNameBytes and versions to kMaxBuildVersionBytes, and
+//   counts are bounded, so the longest list still fits one reply. When a connection closes, its
+//   entries leave the list.
+// - Refusals and malformed messages are logged at most kLogLinesPerSecond times a second per
+//   connection; the rest is counted into one summary line.
 // - Malformed payloads are dropped with a warning naming the message and the connection; they
 //   never change the list.
 // - The probe connects, one host at a time, to each entry's registered address and port (numeric
@@ -91,11 +100,24 @@ class NetworkMasterServer {
   void CheckHosts(float deltaTime);
 
   bool IsListening() const;
+  // The listening socket (-1 when down), for a program that sleeps until traffic arrives.
+  int SocketHandle() const;
   const std::vector<dataHost>& HostList() const { return hostList; }
   int ConnectionCount() const;
   // LobbyConnectionConfig() and ProbeConnectionConfig() of lobby_config.h.
   static engine::net::ConnectionConfig LobbyConfig();
   static engine::net::ConnectionConfig ProbeConfig();
+
+  static constexpr size_t kMaxHostNameBytes = 48;
+  static constexpr size_t kMaxBuildVersionBytes = 16;
+  static constexpr int kMaxPlayerCount = 1000;
+  static constexpr size_t kMaxListedHosts = 500;
+  // The largest Room once cut: two strings at their caps, an IPv4 address (ENet speaks IPv4) and
+  // three packed ints (port up to 3 bytes, counts up to 2).
+  static constexpr size_t kMaxRoomBytes = 2 + kMaxHostNameBytes + 2 + 15 + 3 + 2 + 2 + 2 + kMaxBuildVersionBytes;
+  static_assert(2 + kMaxListedHosts * kMaxRoomBytes <= 65535, "the longest host list must fit one reply");
+  static constexpr int kLogLinesPerSecond = 5;
+  static constexpr int kDrainPasses = 16;
 
   // Settings. A port of 0 listens on an ephemeral port, which then becomes `MasterServerPort`
   // so that a restart comes back on the same one.
@@ -104,6 +126,12 @@ class NetworkMasterServer {
   float reconnectDelay = 5.0f;
   float hostCheckDelay = 60.0f;
   float hostCheckInterval = 3600.0f;
+  int maxHostsPerConnection = 1;
+  int maxConnections = 500;  // LobbyConfig()'s limit unless changed
+  // Kernel buffers asked for the socket at listen: a burst of hundreds of requests must not
+  // overflow the receive side, nor its replies the send side.
+  int socketReceiveBytes = 4 << 20;
+  int socketSendBytes = 4 << 20;
   LocalClock localTime;
 
   // Display state.
@@ -137,7 +165,13 @@ class NetworkMasterServer {
 
   ConnectionRef RefOf(int connectionId) const;
   bool IsHostConnection(int connectionId) const;
+  bool IsLive(const ConnectionRef& ref) const;
   void DropMalformed(const char* what, const engine::net::NetMessage& msg);
+  // A warning about one connection's traffic, at most kLogLinesPerSecond a second per connection.
+  void WarnAbout(int connectionId, const std::string& text);
+  bool RefuseRegistration(const engine::net::NetMessage& msg, MasterMsgTypes::RegisterHostMessage& reg,
+                          const ConnectionRef& sender, const std::string& senderAddress);
+  void RemoveEntriesOf(const ConnectionRef& ref);
   void RebuildHostDisplay();
   void RemoveEntryAt(size_t index);
   void ListChanged() { listBodyValid_ = false; }
@@ -154,6 +188,12 @@ class NetworkMasterServer {
   std::vector<dataHost> hostList;
   uint64_t nextSerial_ = 1;
   std::unordered_map<int, uint64_t> sessions_;  // live connection id -> its session
+  struct LogBudget {
+    double windowStart = 0;
+    int lines = 0;
+    int suppressed = 0;
+  };
+  std::unordered_map<int, LogBudget> logBudget_;  // per live connection
   uint64_t nextSession_ = 1;
 
   engine::net::NetWriter listBody_;  // the 162 reply, rebuilt only when the list changes

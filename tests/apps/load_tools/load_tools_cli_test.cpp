@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"LobbyHelp", "lobby-load", "--help", 0, "--hosts N"},
         Case{"LobbyWord", "lobby-load", "--clients lots", 2, "--clients needs a whole number"},
         Case{"LobbyFraction", "lobby-load", "--threads 2.5", 2, "--threads needs a whole number"},
-        Case{"LobbyOutOfRange", "lobby-load", "--hosts 5000", 2, "--hosts needs a whole number from 0 to 1000"},
+        Case{"LobbyOutOfRange", "lobby-load", "--hosts 5000", 2, "--hosts needs a whole number from 0 to 499"},
         Case{"LobbyNoValue", "lobby-load", "--seconds", 2, "usage: lobby-load"},
         Case{"WebHelp", "web-service-load", "--help", 0, "--plain"},
         Case{"WebWord", "web-service-load", "--clients x", 2, "--clients needs a whole number"},

@@ -108,11 +108,15 @@ TEST_F(MasterServerProgram, SameAddressAndPortKeepsTheFirstName) {
   EXPECT_EQ(Names(ListSeenBy(b)), (std::vector<std::string>{"First"}));
 }
 
-TEST_F(MasterServerProgram, CountForASharedPortUpdatesTheEarlierHost) {
+TEST_F(MasterServerProgram, CountUpdatesOnlyTheSendersHost) {
   Start();
   LobbyTestClient& host = Connect();
-  host.Register(MakeRoom("Earlier", "127.0.0.1", 7000));
-  host.Register(MakeRoom("Later", "127.0.0.2", 7000));
+  LobbyTestClient& other = Connect();
+  host.Register(MakeRoom("Mine", "127.0.0.1", 7000));
+  ListSeenBy(host);
+  other.Register(MakeRoom("Theirs", "127.0.0.1", 7001));
+  ListSeenBy(other);
+  host.SendCount(7001, 8);
   host.SendCount(7000, 4);
   auto list = ListSeenBy(host);
   ASSERT_EQ(list.size(), 2u);
@@ -145,7 +149,7 @@ TEST_F(MasterServerProgram, UnregistrationRemovesOnlyTheSendersEntry) {
   LobbyTestClient& b = Connect();
   a.Register(MakeRoom("A", "127.0.0.1", 7001));
   ListSeenBy(a);
-  b.Register(MakeRoom("B", "127.0.0.2", 7002));
+  b.Register(MakeRoom("B", "127.0.0.1", 7002));
   ListSeenBy(b);
   a.Unregister("B");
   EXPECT_EQ(Names(ListSeenBy(a)), (std::vector<std::string>{"B"}));
@@ -167,6 +171,35 @@ TEST_F(MasterServerProgram, MalformedTrafficIsDroppedAndOthersAreServed) {
   EXPECT_EQ(Names(ListSeenBy(good)), (std::vector<std::string>{"Good"}));
   EXPECT_GE(proc.Count("Dropped a malformed"), 4);
   EXPECT_TRUE(proc.Running());
+}
+
+// A client that lies and floods: registers another machine's address, forty hosts with 2000-byte
+// names, and thousands of refused registrations. The real host is listed, the list keeps its
+// room for later hosts, the log stays short, and the liar's entries go with its connection.
+TEST_F(MasterServerProgram, AHostileClientCannotSpoofCrowdOrFloodTheList) {
+  Start();
+  LobbyTestClient& liar = Connect();
+  liar.Register(MakeRoom("Spoofed", "192.0.2.10", 7000));  // a machine it is not
+  for (int i = 0; i < 40; ++i) liar.Register(MakeRoom(std::string(2000, 'x'), "127.0.0.1", 7100 + i));
+  auto list = ListSeenBy(liar);
+  ASSERT_EQ(list.size(), 1u);  // one host per connection, its name cut
+  EXPECT_EQ(list[0].hostName.size(), NetworkMasterServer::kMaxHostNameBytes);
+  EXPECT_EQ(list[0].hostPort, 7100);
+
+  for (int i = 0; i < 3000; ++i) liar.Register(MakeRoom("Again", "192.0.2.10", 7000 + i % 60000));
+  ListSeenBy(liar);
+  EXPECT_LT(proc.Count("refused"), 40) << "refusals are logged a few times a second, not once each";
+
+  LobbyTestClient& real = Connect();
+  real.Register(MakeRoom("Real", "127.0.0.1", 7000));
+  list = ListSeenBy(real);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[1].hostName, "Real");
+  EXPECT_EQ(list[1].hostIPadres, "127.0.0.1");
+
+  liar.Net().Disconnect();
+  ASSERT_TRUE(PumpUntil([&] { return proc.Count("Хост потерян!") > 0; })) << proc.Output();
+  EXPECT_EQ(Names(ListSeenBy(real)), (std::vector<std::string>{"Real"}));
 }
 
 // A game host stand-in that only listens, so the probe finds it.

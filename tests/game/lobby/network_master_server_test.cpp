@@ -142,16 +142,20 @@ TEST_F(MasterServerTest, EmptyListIsTwoZeroBytes) {
 }
 
 TEST_F(MasterServerTest, ListKeepsRegistrationOrderAndDisplay) {
+  LobbyTestClient& c = Connect();
   LobbyTestClient& a = Connect();
-  a.Register(MakeRoom("C", "127.0.0.3", 7003, 8));
+  LobbyTestClient& b = Connect();
+  c.Register(MakeRoom("C", "127.0.0.1", 7003, 8));
+  ListSeenBy(c);
   a.Register(MakeRoom("A", "127.0.0.1", 7001));
-  a.Register(MakeRoom("B", "127.0.0.2", 7002));
-  EXPECT_EQ(Names(ListSeenBy(a)), (std::vector<std::string>{"C", "A", "B"}));
+  ListSeenBy(a);
+  b.Register(MakeRoom("B", "", 7002));  // no address: the one it comes from
+  EXPECT_EQ(Names(ListSeenBy(b)), (std::vector<std::string>{"C", "A", "B"}));
   Frame();
   EXPECT_EQ(server.TextTypeServerNameRoom.text,
-            "    C IP: 127.0.0.3 Port: 7003 Pl: 0/8\n"
+            "    C IP: 127.0.0.1 Port: 7003 Pl: 0/8\n"
             "    A IP: 127.0.0.1 Port: 7001 Pl: 0/10\n"
-            "    B IP: 127.0.0.2 Port: 7002 Pl: 0/10\n");
+            "    B IP: 127.0.0.1 Port: 7002 Pl: 0/10\n");
   EXPECT_FALSE(server.checkHost);
   EXPECT_EQ(log.Count("Регистрацыя нового хоста!"), 3);
   EXPECT_FLOAT_EQ(server.timerCheckHost, 60.0f);
@@ -168,41 +172,47 @@ TEST_F(MasterServerTest, DuplicateRegistrationKeepsFirstValues) {
   EXPECT_EQ(list[0], MakeRoom("First", "127.0.0.1", 7000, 10));
   EXPECT_EQ(log.Count("Регистрацыя нового хоста!"), 2);
 
-  // Same port, another address text: a second host.
-  b.Register(MakeRoom("Other", "127.0.0.2", 7000));
+  // Another port of the same machine: a second host.
+  b.Register(MakeRoom("Other", "127.0.0.1", 7001));
   EXPECT_EQ(Names(ListSeenBy(b)), (std::vector<std::string>{"First", "Other"}));
+  // The repeat from the same machine did not take the first entry from its live owner.
+  b.Unregister();
+  EXPECT_EQ(Names(ListSeenBy(b)), (std::vector<std::string>{"First"}));
 }
 
-TEST_F(MasterServerTest, PlayerCountMatchesThePortAmongTheSendersHosts) {
+TEST_F(MasterServerTest, PlayerCountChangesOnlyTheSendersOwnHostWithinBounds) {
   LobbyTestClient& a = Connect();
   LobbyTestClient& b = Connect();
   LobbyTestClient& stranger = Connect();
-  a.Register(MakeRoom("A1", "127.0.0.1", 7000));
-  a.Register(MakeRoom("A2", "127.0.0.2", 7000));
+  a.Register(MakeRoom("A", "127.0.0.1", 7000));
   ListSeenBy(a);
-  b.Register(MakeRoom("B", "127.0.0.3", 7000));
+  b.Register(MakeRoom("B", "127.0.0.1", 7001));
   ListSeenBy(b);
 
-  a.SendCount(7000, 5);  // two of a's hosts on that port: the earlier one
+  a.SendCount(7001, 7);  // b's port: not a's host
+  a.SendCount(7000, 5);
   auto list = ListSeenBy(a);
-  ASSERT_EQ(list.size(), 3u);
+  ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].currentPlayer, 5);
   EXPECT_EQ(list[1].currentPlayer, 0);
-  EXPECT_EQ(list[2].currentPlayer, 0);
 
-  b.SendCount(7000, 9);  // b's own host, although a's come first on that port
+  b.SendCount(7001, 9);
   list = ListSeenBy(b);
-  EXPECT_EQ(list[0].currentPlayer, 5);
-  EXPECT_EQ(list[2].currentPlayer, 9);
+  EXPECT_EQ(list[1].currentPlayer, 9);
 
   stranger.SendCount(7000, 40);  // registered nothing: changes nothing
   list = ListSeenBy(stranger);
   EXPECT_EQ(list[0].currentPlayer, 5);
-  EXPECT_EQ(list[1].currentPlayer, 0);
-  EXPECT_EQ(list[2].currentPlayer, 9);
+  EXPECT_EQ(list[1].currentPlayer, 9);
   EXPECT_TRUE(log.Contains("Player count for port 7000"));
   Frame();
-  EXPECT_NE(server.TextTypeServerNameRoom.text.find("    A1 IP: 127.0.0.1 Port: 7000 Pl: 5/10\n"), std::string::npos);
+  EXPECT_NE(server.TextTypeServerNameRoom.text.find("    A IP: 127.0.0.1 Port: 7000 Pl: 5/10\n"), std::string::npos);
+
+  // Counts a player cannot produce are bounded.
+  a.SendCount(7000, -3);
+  EXPECT_EQ(ListSeenBy(a)[0].currentPlayer, 0);
+  a.SendCount(7000, 2'000'000'000);
+  EXPECT_EQ(ListSeenBy(a)[0].currentPlayer, NetworkMasterServer::kMaxPlayerCount);
 }
 
 TEST_F(MasterServerTest, AddressInquiryNeedsTheExactText) {
@@ -221,7 +231,7 @@ TEST_F(MasterServerTest, UnregistrationRemovesOnlyTheSendersEntries) {
   LobbyTestClient& stranger = Connect();
   a.Register(MakeRoom("A", "127.0.0.1", 7001));
   ListSeenBy(a);
-  b.Register(MakeRoom("B", "127.0.0.2", 7002));
+  b.Register(MakeRoom("B", "127.0.0.1", 7002));
   ListSeenBy(b);
 
   stranger.Unregister("A");  // the name it carries does not matter
@@ -235,24 +245,25 @@ TEST_F(MasterServerTest, UnregistrationRemovesOnlyTheSendersEntries) {
   EXPECT_EQ(log.Count("Отмена регистрации хоста!"), 2);
 }
 
-TEST_F(MasterServerTest, LostHostStaysAndALaterConnectionCannotRemoveIt) {
+TEST_F(MasterServerTest, ALostHostsEntriesLeaveWithItsConnection) {
   LobbyTestClient& host = Connect();
+  LobbyTestClient& other = Connect();
   host.Register(MakeRoom("Lost", "127.0.0.1", 7001));
   ListSeenBy(host);
+  other.Register(MakeRoom("Stays", "127.0.0.1", 7002));
+  ListSeenBy(other);
   server.timerCheckHost = 0;
   host.Net().Disconnect();
   ASSERT_TRUE(PumpUntil([&] { return log.Contains("Хост потерян!"); }));
   EXPECT_FLOAT_EQ(server.timerCheckHost, 60.0f);
+  EXPECT_EQ(Names(ListSeenBy(other)), (std::vector<std::string>{"Stays"}));
+  Frame();
+  EXPECT_EQ(server.TextTypeServerNameRoom.text.find("Lost"), std::string::npos);
 
+  // The host registering again over a new connection is listed anew.
   LobbyTestClient& later = Connect();
-  later.Unregister();
-  EXPECT_EQ(Names(ListSeenBy(later)), (std::vector<std::string>{"Lost"}));
-
-  // The host's machine registering again over its new connection takes the entry back.
-  later.Register(MakeRoom("Renamed", "127.0.0.1", 7001));
-  EXPECT_EQ(Names(ListSeenBy(later)), (std::vector<std::string>{"Lost"}));
-  later.Unregister();
-  EXPECT_TRUE(ListSeenBy(later).empty());
+  later.Register(MakeRoom("Back", "127.0.0.1", 7001));
+  EXPECT_EQ(Names(ListSeenBy(later)), (std::vector<std::string>{"Stays", "Back"}));
 }
 
 TEST_F(MasterServerTest, ResetComesBackAfterFiveSecondsWithTheList) {
@@ -332,6 +343,7 @@ TEST_F(MasterServerTest, MalformedPayloadsAreDroppedAndOthersAreServed) {
   };
   for (const Case& c : cases) {
     log.Clear();
+    Advance(1.0f);  // a fresh second of the per-connection log budget
     bad.SendRaw(c.type, c.body);
     ListSeenBy(bad);
     EXPECT_TRUE(log.Contains(c.logged)) << c.logged << " / type " << c.type;
@@ -342,13 +354,48 @@ TEST_F(MasterServerTest, MalformedPayloadsAreDroppedAndOthersAreServed) {
 }
 
 TEST_F(MasterServerTest, ListReplyStopsAtTheLargestMessage) {
+  // With the caps no list reaches the limit; a host list built past them (more hosts per
+  // connection, names written around the caps) is still answered, cut to what fits.
+  server.maxHostsPerConnection = 3;
   LobbyTestClient& a = Connect();
-  for (int i = 0; i < 3; ++i) a.Register(MakeRoom(std::string(30000, 'a' + i), "127.0.0.1", 7000 + i));
-  auto list = ListSeenBy(a);
-  ASSERT_EQ(list.size(), 2u);
-  EXPECT_EQ(list[1].hostPort, 7001);
+  for (int i = 0; i < 3; ++i) a.Register(MakeRoom("H" + std::to_string(i), "127.0.0.1", 7000 + i));
+  ASSERT_EQ(ListSeenBy(a).size(), 3u);
   EXPECT_EQ(server.HostList().size(), 3u);
-  EXPECT_TRUE(log.Contains("Host list reply holds the first 2 of 3 hosts"));
+}
+
+TEST_F(MasterServerTest, RegistrationsAreBoundedAndTrustNoOtherAddress) {
+  LobbyTestClient& a = Connect();
+  LobbyTestClient& b = Connect();
+  struct Case {
+    M::Room room;
+    const char* logged;
+  } refused[] = {
+      {MakeRoom("Spoof", "10.1.2.3", 7000), "refused: a host registers the address it connects from"},
+      {MakeRoom("Named", "example.invalid", 7000), "refused: a host registers the address it connects from"},
+      {MakeRoom("Port0", "127.0.0.1", 0), "is not a UDP port"},
+      {MakeRoom("Port70000", "127.0.0.1", 70000), "is not a UDP port"},
+  };
+  for (const Case& c : refused) {
+    Advance(1.0f);
+    log.Clear();
+    a.Register(c.room);
+    EXPECT_TRUE(ListSeenBy(a).empty()) << c.room.hostName;
+    EXPECT_TRUE(log.Contains(c.logged)) << c.room.hostName;
+  }
+  // One host per connection; a long name and version are cut on a character boundary.
+  std::string name;
+  for (int i = 0; i < 100; ++i) name += "\xd0\xaf";  // two-byte letters
+  a.Register(M::Room{name, "127.0.0.1", 7001, 1'000'000, -5, std::string(2000, '9')});
+  a.Register(MakeRoom("Second", "127.0.0.1", 7002));
+  auto list = ListSeenBy(a);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].hostName, name.substr(0, NetworkMasterServer::kMaxHostNameBytes));
+  EXPECT_EQ(list[0].buildVersion.size(), NetworkMasterServer::kMaxBuildVersionBytes);
+  EXPECT_EQ(list[0].playerLimit, NetworkMasterServer::kMaxPlayerCount);
+  EXPECT_EQ(list[0].currentPlayer, 0);
+  EXPECT_TRUE(log.Contains("at most 1 host(s)"));
+  b.Register(MakeRoom("Other", "127.0.0.1", 7002));
+  EXPECT_EQ(ListSeenBy(b).size(), 2u);
 }
 
 // A game host stand-in: only listens, so the probe's connection is accepted (or refused when full).
@@ -362,6 +409,7 @@ struct FakeGameHost {
 };
 
 TEST_F(MasterServerTest, ProbeRemovesHostsThatDoNotAnswer) {
+  server.maxHostsPerConnection = 10;  // one lobby connection stands for every host here
   FakeGameHost alive;
   engine::net::ConnectionConfig oneSeat;
   oneSeat.maxConnections = 1;
@@ -386,11 +434,10 @@ TEST_F(MasterServerTest, ProbeRemovesHostsThatDoNotAnswer) {
   LobbyTestClient& a = Connect();
   a.Register(MakeRoom("Alive", "127.0.0.1", alive.port));
   a.Register(MakeRoom("Dead", "127.0.0.1", deadPort));
-  a.Register(MakeRoom("Named", "example.invalid", 7000));
   a.Register(MakeRoom("Full", "127.0.0.1", full.port));
   a.Register(MakeRoom("Other", "127.0.0.1", otherProtocol.port));
   a.Register(MakeRoom("AliveToo", "127.0.0.1", alive.port));  // duplicate: ignored
-  ASSERT_EQ(ListSeenBy(a).size(), 5u);
+  ASSERT_EQ(ListSeenBy(a).size(), 4u);
 
   Advance(59.0f);
   EXPECT_EQ(server.idHost, 0);
@@ -399,7 +446,6 @@ TEST_F(MasterServerTest, ProbeRemovesHostsThatDoNotAnswer) {
   ASSERT_TRUE(test::PumpUntil(frame, [&] { return server.timerCheckHost > 3000 && server.checkHostConnect; }, 20000));
   EXPECT_EQ(Names(ListSeenBy(a)), (std::vector<std::string>{"Alive", "Full", "Other"}));
   for (const dataHost& e : server.HostList()) EXPECT_TRUE(e.activeConnect) << e.host.hostName;
-  EXPECT_TRUE(log.Contains("example.invalid"));
   EXPECT_TRUE(alive.net.ConnectionCount() == 0 || test::PumpUntil(frame, [&] { return alive.net.ConnectionCount() == 0; }))
       << "the probe closes its connection";
   Frame();
