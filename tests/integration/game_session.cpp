@@ -54,11 +54,12 @@ json GameSession::DumpStep(double at, const std::string& name) const {
   return {{"at", at}, {"dump", (dir_ / (name + ".json")).string()}};
 }
 
-pid_t GameSession::Spawn(const std::string& label, const std::string& args, const std::vector<json>& steps) {
+pid_t GameSession::Spawn(const std::string& label, const std::string& args, const std::vector<json>& steps,
+                         const std::string& dataOf) {
   fs::path script = dir_ / (label + ".script.json");
   json s = {{"seed", 1}, {"steps", steps}};
   std::ofstream(script) << s.dump();
-  fs::path data = dir_ / ("data-" + label);
+  fs::path data = dir_ / ("data-" + (dataOf.empty() ? label : dataOf));
   fs::create_directories(data);
   std::string cmd = "exec " + std::string(GAME_BIN) + " --headless --data-dir " + data.string() + " --config " +
                     (dir_ / "config.json").string() + " --script " + script.string() + " " + args + " >" +
@@ -90,11 +91,12 @@ void GameSession::Configure(const json& settings) {
   std::ofstream(dir_ / "config.json") << config_.dump();
 }
 
-pid_t GameSession::StartMenu(const std::string& label, std::vector<json> steps, double quitAt) {
+pid_t GameSession::StartMenu(const std::string& label, std::vector<json> steps, double quitAt,
+                             const std::string& extraArgs, const std::string& dataOf) {
   steps.push_back({{"at", quitAt}, {"quit", true}});
   std::ostringstream a;
-  a << "--realtime --max-seconds " << quitAt + 2;
-  return Spawn(label, a.str(), steps);
+  a << "--realtime --max-seconds " << quitAt + 2 << " " << extraArgs;
+  return Spawn(label, a.str(), steps, dataOf);
 }
 
 pid_t GameSession::StartOffline(const std::string& name, std::vector<json> steps, double quitAt) {
@@ -158,7 +160,8 @@ int GameSession::ExitCode(pid_t pid) const {
 json GameSession::Dump(const std::string& name) const {
   std::ifstream in(dir_ / (name + ".json"));
   if (!in) return nullptr;
-  return json::parse(in, nullptr, false);
+  json d = json::parse(in, nullptr, false);
+  return d.is_discarded() ? json(nullptr) : d;  // half written: not there yet
 }
 
 std::string GameSession::Log(pid_t pid) const {

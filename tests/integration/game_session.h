@@ -45,8 +45,10 @@ class GameSession {
   // The offline game under `name`.
   pid_t StartOffline(const std::string& name, std::vector<json> steps, double quitAt);
   // A headless game that stays in the menu, plays `steps` in real time and quits; its data folder
-  // is data-LABEL, so runs under one label are the starts of one player's game.
-  pid_t StartMenu(const std::string& label, std::vector<json> steps, double quitAt);
+  // is data-LABEL, so runs under one label are the starts of one player's game (`dataOf` names
+  // another label whose data folder it takes instead). `extraArgs` go to the program.
+  pid_t StartMenu(const std::string& label, std::vector<json> steps, double quitAt, const std::string& extraArgs = "",
+                  const std::string& dataOf = "");
   // Settings laid over the session's (merge patch) for the processes started from now on.
   void Configure(const json& settings);
 
@@ -63,7 +65,8 @@ class GameSession {
   std::string Log(pid_t pid) const;
 
  private:
-  pid_t Spawn(const std::string& label, const std::string& args, const std::vector<json>& steps);
+  pid_t Spawn(const std::string& label, const std::string& args, const std::vector<json>& steps,
+              const std::string& dataOf = "");
   json config_;
   std::filesystem::path dir_;
   int port_ = 0;
