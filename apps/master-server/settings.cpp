@@ -41,14 +41,10 @@ const char* UsageText() {
   return "usage: master-server [--port P] [--bind ADDRESS] [--config FILE]\n"
          "  --port P         UDP port to listen on (default 24500; 0 picks a free one)\n"
          "  --bind ADDRESS   local IPv4 address to listen on (default 0.0.0.0)\n"
-         "  --config FILE    JSON settings (defaults): port (24500), bindAddress (\"0.0.0.0\"),
-"
-         "                   frameMilliseconds (10), hostCheckDelaySeconds (60),
-"
-         "                   hostCheckIntervalSeconds (3600), logLinesShown (20),
-"
-         "                   maxConnections (500), maxHostsPerConnection (1)
-"
+         "  --config FILE    JSON settings (defaults): port (24500), bindAddress (\"0.0.0.0\"),\n"
+         "                   frameMilliseconds (10), hostCheckDelaySeconds (60),\n"
+         "                   hostCheckIntervalSeconds (3600), logLinesShown (20),\n"
+         "                   maxConnections (500), maxHostsPerConnection (1)\n"
          "Type \"reset\" and Enter (or send SIGHUP) to restart the listener; Ctrl-C stops.\n";
 }
 
