@@ -161,7 +161,8 @@ UI_element* BuildHud(engine::World& w, GameObject* rig) {
       ui::Img(w, "IconPVP", foot, ui::kTopLeft, Vec2(40, 40), Vec2(150, 16), engine::Color(0.9f, 0.2f, 0.2f, 0.8f));
   pvp->sprite = engine::Sprite{"Sprites/IconPVP", {64, 64}};
   pvp->raycastTarget = false;
-  ui::Btn(w, "ButtonPunch", foot, "", ui::kBottomRight, Vec2(130, 130), Vec2(-60, -180));
+  engine::Button* punch = ui::Btn(w, "ButtonPunch", foot, "", ui::kBottomRight, Vec2(130, 130), Vec2(-60, -180));
+  punch->gameObject()->GetComponent<engine::Image>()->sprite = engine::Sprite{"SpriteButtonHitHant", {160, 160}};
   hud->_ElementsControlPhone = PhoneControlsByName(foot);
 
   // Vehicle controls (shown by the vehicle switch).

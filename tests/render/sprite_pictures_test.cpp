@@ -7,24 +7,14 @@
 #include <set>
 #include <string>
 
-#include "engine/anim/animation_system.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
-#include "engine/core/world.h"
-#include "engine/physics/physics_system.h"
-#include "engine/prefs/prefs_store.h"
 #include "engine/ui/image.h"
 #include "game/content/car_templates.h"
-#include "game/content/content.h"
-#include "game/content/mission_content.h"
-#include "game/content/player_template.h"
-#include "game/content/shop_content.h"
-#include "game/content/vehicle_effects.h"
-#include "game/content/weapon_templates.h"
-#include "game/foundation/player_prefs.h"
 #include "game/foundation/weapon_catalogue.h"
 #include "game/shop/shop_catalogue.h"
 #include "render/sprite_files.h"
+#include "tests/render/game_content_world.h"
 
 namespace {
 
@@ -36,19 +26,8 @@ void AddSceneSprites(const engine::World& world, std::set<std::string>& names) {
 }
 
 std::set<std::string> EverySpriteTheGameNames() {
-  engine::World world(3);
-  auto store = engine::PrefsStore::OpenInMemory();
-  game::ScopedPlayerPrefs prefs(world, *store);
-  engine::PhysicsSystem::Of(world);
-  engine::AnimationSystem::Install(world);
-  game::RegisterScenes(world);
-  game::RegisterPlayerTemplate(world);
-  game::RegisterWeaponContent(world);
-  game::RegisterVehicleEffects(world);
-  game::RegisterMissionTemplates(world);
-  game::RegisterShopContent(world);
-  game::RegisterCarTemplates(world);
-
+  render_test::GameContentWorld game;
+  engine::World& world = game.world;
   std::set<std::string> names;
   for (const char* folder : {"Sprites", "Icons/Weapons", "Icons/Vehicles", "Icons/Items", "Icons/Shop"}) {
     for (const std::string& path : world.resources().List(folder)) {
@@ -62,9 +41,9 @@ std::set<std::string> EverySpriteTheGameNames() {
   for (const game::ShopEntry& e : game::BuildShopCatalogue(world).entries) names.insert(e.icon.name);
   for (const game::CarModel& m : game::CarModels()) names.insert("Icons/Vehicles/Car_" + std::to_string(m.id));
 
-  EXPECT_TRUE(world.LoadSceneNow(world.SceneIndex("Menu")));
+  EXPECT_TRUE(game.Load("Menu"));
   AddSceneSprites(world, names);
-  EXPECT_TRUE(world.LoadSceneNow(world.SceneIndex("Map")));
+  EXPECT_TRUE(game.Load("Map"));
   AddSceneSprites(world, names);
   names.erase("");
   return names;
