@@ -537,6 +537,7 @@ bool EnetTransport::ServiceBurst(const Handlers& h, int maxPasses) {
     uint32_t peer = static_cast<uint32_t>(ev.peer - m.host->peers);
     switch (ev.type) {
       case ENET_EVENT_TYPE_CONNECT:
+        m.Heard(peer);
         m.ApplyPeerTimeouts(ev.peer);
         if (h.connected) h.connected(peer, ev.data);
         break;
@@ -545,7 +546,8 @@ bool EnetTransport::ServiceBurst(const Handlers& h, int maxPasses) {
         if (h.disconnected) h.disconnected(peer, ev.data);
         break;
       case ENET_EVENT_TYPE_RECEIVE:
-        if (h.received) h.received(peer, ev.channelID, {ev.packet->data, ev.packet->dataLength});
+        m.Heard(peer);
+        if (h.received && ev.packet->dataLength > 0) h.received(peer, ev.channelID, {ev.packet->data, ev.packet->dataLength});
         enet_packet_destroy(ev.packet);
         break;
       case ENET_EVENT_TYPE_NONE: break;
@@ -568,6 +570,12 @@ bool EnetTransport::ServiceBurst(const Handlers& h, int maxPasses) {
     m.dirty.clear();
     enet_host_flush(m.host);
     if (r == 0 && !SocketReadable(static_cast<int>(m.host->socket))) break;
+  }
+  if (!m.closeRequested) {
+    m.Heartbeat();
+    m.DropSilent([&](uint32_t peer) {
+      if (h.disconnected) h.disconnected(peer, static_cast<uint32_t>(DisconnectReason::Timeout));
+    });
   }
   m.inService = false;
   if (m.closeRequested) {

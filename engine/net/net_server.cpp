@@ -84,10 +84,11 @@ bool NetServer::AttachLocal(const std::shared_ptr<detail::LocalLink>& link) {
   return true;
 }
 
-void NetServer::Update() { Pump(true); }
-void NetServer::Receive() { Pump(false); }
+void NetServer::Update() { Pump(ServiceMode::SendAndReceive, 0); }
+void NetServer::Receive() { Pump(ServiceMode::ReceiveOnly, 0); }
+void NetServer::UpdateBurst(int maxPasses) { Pump(ServiceMode::Burst, maxPasses); }
 
-void NetServer::Pump(bool sendToo) {
+void NetServer::Pump(ServiceMode mode, int maxPasses) {
   if (!active_) return;
   DispatchLocal();
   if (!active_ || !transport_->IsOpen()) return;
@@ -97,26 +98,15 @@ void NetServer::Pump(bool sendToo) {
   h.received = [this](uint32_t peer, int channel, std::span<const uint8_t> packet) {
     OnTransportReceive(peer, channel, packet);
   };
-  bool ok = sendToo ? transport_->Service(h) : transport_->Poll(h);
+  bool ok = false;
+  switch (mode) {
+    case ServiceMode::SendAndReceive: ok = transport_->Service(h); break;
+    case ServiceMode::ReceiveOnly: ok = transport_->Poll(h); break;
+    case ServiceMode::Burst: ok = transport_->ServiceBurst(h, maxPasses); break;
+  }
   drops_.Flush();
   CloseSilentConnections();
   if (!ok) {
-    log::Error("Server socket failed on port " + std::to_string(Port()));
-    Deliver(msg::Error, -1, {}, 0);
-  }
-}
-
-void NetServer::UpdateBurst(int maxPasses) {
-  if (!active_) return;
-  DispatchLocal();
-  if (!active_ || !transport_->IsOpen()) return;
-  detail::EnetTransport::Handlers h;
-  h.connected = [this](uint32_t peer, uint32_t data) { OnTransportConnect(peer, data); };
-  h.disconnected = [this](uint32_t peer, uint32_t) { OnTransportDisconnect(peer); };
-  h.received = [this](uint32_t peer, int channel, std::span<const uint8_t> packet) {
-    OnTransportReceive(peer, channel, packet);
-  };
-  if (!transport_->ServiceBurst(h, maxPasses)) {
     log::Error("Server socket failed on port " + std::to_string(Port()));
     Deliver(msg::Error, -1, {}, 0);
   }

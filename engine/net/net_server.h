@@ -122,7 +122,8 @@ class NetServer {
   };
   void CloseSilentConnections();
 
-  void Pump(bool sendToo);
+  enum class ServiceMode { SendAndReceive, ReceiveOnly, Burst };
+  void Pump(ServiceMode mode, int maxPasses);
   void OnTransportConnect(uint32_t peer, uint32_t data);
   void OnTransportDisconnect(uint32_t peer);
   void OnTransportReceive(uint32_t peer, int channel, std::span<const uint8_t> packet);

@@ -8,22 +8,6 @@
 namespace itest {
 namespace {
 
-json Net(double at, const std::string& op, json extra = json::object()) {
-  extra["at"] = at;
-  extra["net"] = op;
-  return extra;
-}
-
-json At(double at, json step) {
-  step["at"] = at;
-  return step;
-}
-
-int HealthOf(const json& dump, const std::string& name) {
-  json p = PlayerIn(dump, name);
-  return p.is_object() ? p.value("health", -1) : -1;
-}
-
 TEST(CarWreck, ShotToZeroTheCarExplodesKillsItsDriverAndIsGoneTenSecondsLater) {
   GameSession s;
   s.StartServer(26, {s.DumpStep(12, "server-wreck"), s.DumpStep(24, "server-gone")});

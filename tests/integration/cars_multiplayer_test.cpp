@@ -11,17 +11,6 @@
 namespace itest {
 namespace {
 
-json Net(double at, const std::string& op, json extra = json::object()) {
-  extra["at"] = at;
-  extra["net"] = op;
-  return extra;
-}
-
-json At(double at, json step) {
-  step["at"] = at;
-  return step;
-}
-
 std::vector<json> Cars(const json& dump) {
   std::vector<json> out;
   if (dump.is_object() && dump["vehicles"].is_array()) {

@@ -7,17 +7,6 @@
 namespace itest {
 namespace {
 
-json Net(double at, const std::string& op, json extra = json::object()) {
-  extra["at"] = at;
-  extra["net"] = op;
-  return extra;
-}
-
-json At(double at, json step) {
-  step["at"] = at;
-  return step;
-}
-
 json OnlyVehicle(const json& dump) {
   if (!dump.is_object() || !dump["vehicles"].is_array() || dump["vehicles"].size() != 1) return nullptr;
   return dump["vehicles"][0];

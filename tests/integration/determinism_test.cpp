@@ -13,12 +13,6 @@
 namespace itest {
 namespace {
 
-json Net(double at, const std::string& op, json extra = json::object()) {
-  extra["at"] = at;
-  extra["net"] = op;
-  return extra;
-}
-
 json Joystick(double at, double x, double y) { return {{"at", at}, {"joystick", "MoveJoystick"}, {"x", x}, {"y", y}}; }
 
 json Key(double at, const char* key, bool down) { return {{"at", at}, {"key", key}, {"down", down}}; }

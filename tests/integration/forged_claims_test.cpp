@@ -10,17 +10,6 @@
 namespace itest {
 namespace {
 
-json Net(double at, const std::string& op, json extra = json::object()) {
-  extra["at"] = at;
-  extra["net"] = op;
-  return extra;
-}
-
-int HealthOf(const json& dump, const std::string& name) {
-  json p = PlayerIn(dump, name);
-  return p.is_null() ? -1 : p.value("health", -1);
-}
-
 TEST(ForgedClaims, DamageRevivalFarShotsFarRocketsAndBadPositionsChangeNothing) {
   GameSession s;
   pid_t server = s.StartServer(14, {s.DumpStep(5.5, "server-alive"), s.DumpStep(12.5, "server-end")});

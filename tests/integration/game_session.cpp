@@ -206,4 +206,20 @@ json FindKey(const json& j, const std::string& key) {
   return nullptr;
 }
 
+json Net(double at, const std::string& op, json extra) {
+  extra["at"] = at;
+  extra["net"] = op;
+  return extra;
+}
+
+json At(double at, json step) {
+  step["at"] = at;
+  return step;
+}
+
+int HealthOf(const json& dump, const std::string& name) {
+  json p = PlayerIn(dump, name);
+  return p.is_object() ? p.value("health", -1) : -1;
+}
+
 }  // namespace itest

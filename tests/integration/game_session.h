@@ -74,6 +74,11 @@ class GameSession {
   std::map<pid_t, int> exitCodes_;
 };
 
+// Script steps: {"at": at, "net": op, ...extra}, and any step at a time.
+json Net(double at, const std::string& op, json extra = json::object());
+json At(double at, json step);
+// The health of the player named `name` in a dump, -1 when it is not there.
+int HealthOf(const json& dump, const std::string& name);
 // The player named `name` in a dump's "players" section, or null.
 json PlayerIn(const json& dump, const std::string& name);
 double Distance(const json& a, const json& b);  // between two [x, y, z] arrays

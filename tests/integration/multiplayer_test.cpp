@@ -13,12 +13,6 @@
 namespace itest {
 namespace {
 
-json Net(double at, const std::string& op, json extra = json::object()) {
-  extra["at"] = at;
-  extra["net"] = op;
-  return extra;
-}
-
 void ExpectPlayers(const json& dump, const std::vector<std::string>& names, const std::string& where) {
   ASSERT_TRUE(dump.is_object()) << where << ": no dump";
   std::vector<std::string> seen;
@@ -27,11 +21,6 @@ void ExpectPlayers(const json& dump, const std::vector<std::string>& names, cons
   std::vector<std::string> want = names;
   std::sort(want.begin(), want.end());
   EXPECT_EQ(seen, want) << where;
-}
-
-int HealthOf(const json& dump, const std::string& name) {
-  json p = PlayerIn(dump, name);
-  return p.is_object() ? p.value("health", -1) : -1;
 }
 
 bool HasLine(const json& dump, const std::string& name, const std::string& text) {

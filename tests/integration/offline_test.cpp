@@ -7,12 +7,6 @@
 namespace itest {
 namespace {
 
-json Net(double at, const std::string& op, json extra = json::object()) {
-  extra["at"] = at;
-  extra["net"] = op;
-  return extra;
-}
-
 TEST(Offline, EveryActionRunsAtOnceWithoutAMessage) {
   GameSession s;
   pid_t red = s.StartOffline("Red",

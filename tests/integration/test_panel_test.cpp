@@ -7,11 +7,6 @@
 namespace itest {
 namespace {
 
-json At(double at, json step) {
-  step["at"] = at;
-  return step;
-}
-
 json ObjectIn(const json& dump, const std::string& name) {
   for (const json& o : dump.value("objects", json::array())) {
     if (o.value("name", "") == name) return o;

@@ -1,26 +1,10 @@
 #pragma once
 // A TCP port on 127.0.0.1 that is free right now (the kernel picks it), for tests that start
 // HTTP servers side by side. 0 if none could be had.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "tests/support/free_udp_port.h"
 
 namespace testsupport {
 
-inline int FreeTcpPort() {
-  int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (s < 0) return 0;
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  int port = 0;
-  if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-    socklen_t len = sizeof a;
-    if (::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0) port = ntohs(a.sin_port);
-  }
-  ::close(s);
-  return port;
-}
+inline int FreeTcpPort() { return FreeLoopbackPort(SOCK_STREAM); }
 
 }  // namespace testsupport

@@ -1,6 +1,6 @@
 #pragma once
-// A UDP port on 127.0.0.1 that is free right now (the kernel picks it), for tests and load tools
-// that start servers side by side. 0 if none could be had.
+// A UDP (or TCP) port on 127.0.0.1 that is free right now (the kernel picks it), for tests and
+// load tools that start servers side by side. 0 if none could be had.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -8,8 +8,9 @@
 
 namespace testsupport {
 
-inline int FreeUdpPort() {
-  int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+// `type` is SOCK_DGRAM or SOCK_STREAM.
+inline int FreeLoopbackPort(int type) {
+  int s = ::socket(AF_INET, type, 0);
   if (s < 0) return 0;
   sockaddr_in a{};
   a.sin_family = AF_INET;
@@ -22,5 +23,7 @@ inline int FreeUdpPort() {
   ::close(s);
   return port;
 }
+
+inline int FreeUdpPort() { return FreeLoopbackPort(SOCK_DGRAM); }
 
 }  // namespace testsupport
