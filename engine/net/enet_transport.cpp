@@ -137,7 +137,7 @@ struct EnetTransport::Impl {
     return &host->peers[i];
   }
 
-  // A peer is lost when nothing at all has arrived from it for disconnectTimeoutMs (DropSilent).
+  // A peer is lost when nothing at all has arrived from it for disconnectTimeoutMs (KeepAlive).
   // ENet's own timer, which gives up on a reliable message after a few retries with a doubling
   // back-off, would drop a peer that is still there on a lossy link, so it only catches what is
   // unacknowledged for minutes.
@@ -189,8 +189,10 @@ struct EnetTransport::Impl {
     if (peer < lastHeard.size()) lastHeard[peer] = host->serviceTime;
   }
 
-  template <class OnLost>
-  void DropSilent(OnLost&& lost) {
+  // After each service: a heartbeat where we have been quiet, and the end of every peer that has
+  // been silent for disconnectTimeoutMs, told to the handlers as a timeout.
+  void KeepAlive(const Handlers& h) {
+    Heartbeat();
     if (!host || config.disconnectTimeoutMs == 0) return;
     for (size_t i = 0; i < host->peerCount; ++i) {
       ENetPeer* p = &host->peers[i];
@@ -203,7 +205,7 @@ struct EnetTransport::Impl {
       if (silent >= 0x80000000u || silent < config.disconnectTimeoutMs) continue;
       for (size_t c = 0; c < Channels(); ++c) batch[i * Channels() + c].clear();
       enet_peer_disconnect_now(p, static_cast<uint32_t>(DisconnectReason::Timeout));
-      lost(static_cast<uint32_t>(i));
+      if (h.disconnected) h.disconnected(static_cast<uint32_t>(i), static_cast<uint32_t>(DisconnectReason::Timeout));
     }
   }
 
@@ -512,12 +514,7 @@ bool EnetTransport::Poll(const Handlers& h) {
       case ENET_EVENT_TYPE_NONE: break;
     }
   }
-  if (!m.closeRequested) {
-    m.Heartbeat();
-    m.DropSilent([&](uint32_t peer) {
-      if (h.disconnected) h.disconnected(peer, static_cast<uint32_t>(DisconnectReason::Timeout));
-    });
-  }
+  if (!m.closeRequested) m.KeepAlive(h);
   m.inService = false;
   if (m.closeRequested) {
     Close(m.closeReason);
@@ -571,12 +568,7 @@ bool EnetTransport::ServiceBurst(const Handlers& h, int maxPasses) {
     enet_host_flush(m.host);
     if (r == 0 && !SocketReadable(static_cast<int>(m.host->socket))) break;
   }
-  if (!m.closeRequested) {
-    m.Heartbeat();
-    m.DropSilent([&](uint32_t peer) {
-      if (h.disconnected) h.disconnected(peer, static_cast<uint32_t>(DisconnectReason::Timeout));
-    });
-  }
+  if (!m.closeRequested) m.KeepAlive(h);
   m.inService = false;
   if (m.closeRequested) {
     Close(m.closeReason);
