@@ -107,6 +107,7 @@ int main(int argc, char** argv) {
   server.hostCheckInterval = settings.hostCheckIntervalSeconds;
   server.maxConnections = settings.maxConnections;
   server.maxHostsPerConnection = settings.maxHostsPerConnection;
+  server.maxConnectionsPerAddress = settings.maxConnectionsPerAddress;
   // The terminal shows the tail of the engine log; no copy of the whole log is kept in memory.
   server.TextServerInfo.reset();
 

@@ -44,7 +44,8 @@ const char* UsageText() {
          "  --config FILE    JSON settings (defaults): port (24500), bindAddress (\"0.0.0.0\"),\n"
          "                   frameMilliseconds (10), hostCheckDelaySeconds (60),\n"
          "                   hostCheckIntervalSeconds (3600), logLinesShown (20),\n"
-         "                   maxConnections (500), maxHostsPerConnection (1)\n"
+         "                   maxConnections (500), maxHostsPerConnection (1),\n"
+         "                   maxConnectionsPerAddress (8; 0 is no limit)\n"
          "Type \"reset\" and Enter (or send SIGHUP) to restart the listener; Ctrl-C stops.\n";
 }
 
@@ -67,7 +68,8 @@ bool ApplySettingsJson(const std::string& text, MasterServerSettings& s, std::st
          ReadNumber(j, "hostCheckIntervalSeconds", 0.0f, 1e7f, s.hostCheckIntervalSeconds, error) &&
          ReadNumber(j, "logLinesShown", 0, 1000, s.logLinesShown, error) &&
          ReadNumber(j, "maxConnections", 1, 4000, s.maxConnections, error) &&
-         ReadNumber(j, "maxHostsPerConnection", 1, 16, s.maxHostsPerConnection, error);
+         ReadNumber(j, "maxHostsPerConnection", 1, 16, s.maxHostsPerConnection, error) &&
+         ReadNumber(j, "maxConnectionsPerAddress", 0, 4000, s.maxConnectionsPerAddress, error);
 }
 
 std::optional<MasterServerSettings> ParseSettings(const std::vector<std::string>& args, std::string& error) {

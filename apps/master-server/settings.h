@@ -18,6 +18,7 @@ struct MasterServerSettings {
   int logLinesShown = 20;             // event log lines on the terminal screen
   int maxConnections = 500;           // lobby connections held at once (menus and hosts)
   int maxHostsPerConnection = 1;      // hosts one lobby connection may register
+  int maxConnectionsPerAddress = 8;   // lobby connections one address may hold (0: no limit)
   std::string configPath;
   bool showHelp = false;
 };

@@ -316,7 +316,7 @@ int main(int argc, char** argv) {
                         ("lobby-load-" + std::to_string(getpid()) + ".json")).string();
   // Room for the asking connections, the hosts' own and the tool's list checks.
   int connections = o.clients + (o.gameServers > 0 ? o.gameServers : o.hosts) + 8;
-  std::ofstream(config) << R"({"hostCheckDelaySeconds": 100000, "maxConnections": )" << connections << "}";
+  std::ofstream(config) << R"({"hostCheckDelaySeconds": 100000, "maxConnectionsPerAddress": 0, "maxConnections": )" << connections << "}";
   game::test::MasterServerProcess server;
   if (!server.Start({o.server, "--port", "0", "--bind", "127.0.0.1", "--config", config})) {
     std::fprintf(stderr, "lobby-load: cannot start %s\n", o.server.c_str());

@@ -66,6 +66,7 @@ void NetworkMasterServer::InitializeServer() {
   sessions_.clear();
   engine::net::ConnectionConfig config = LobbyConfig();
   config.maxConnections = maxConnections;
+  config.maxConnectionsPerAddress = maxConnectionsPerAddress;
   if (server_->Listen(static_cast<uint16_t>(MasterServerPort), config, bindAddress)) {
     MasterServerPort = server_->Port();
     engine::net::SocketBuffers got =

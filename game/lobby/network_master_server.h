@@ -117,6 +117,7 @@ class NetworkMasterServer {
   static constexpr size_t kMaxRoomBytes = 2 + kMaxHostNameBytes + 2 + 15 + 3 + 2 + 2 + 2 + kMaxBuildVersionBytes;
   static_assert(2 + kMaxListedHosts * kMaxRoomBytes <= 65535, "the longest host list must fit one reply");
   static constexpr int kLogLinesPerSecond = 5;
+  static constexpr int kDefaultConnectionsPerAddress = 8;
   static constexpr int kDrainPasses = 16;
 
   // Settings. A port of 0 listens on an ephemeral port, which then becomes `MasterServerPort`
@@ -128,6 +129,9 @@ class NetworkMasterServer {
   float hostCheckInterval = 3600.0f;
   int maxHostsPerConnection = 1;
   int maxConnections = 500;  // LobbyConfig()'s limit unless changed
+  // Connections one address may hold at once (0: no limit), so that one machine cannot take
+  // every slot; a few players behind one router still get in.
+  int maxConnectionsPerAddress = kDefaultConnectionsPerAddress;
   // Kernel buffers asked for the socket at listen: a burst of hundreds of requests must not
   // overflow the receive side, nor its replies the send side.
   int socketReceiveBytes = 4 << 20;

@@ -3,11 +3,14 @@
 // their handshake, and packets far larger than anything the game sends.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "tests/game/lobby/master_server_process.h"
 #include "tests/integration/game_session.h"
 #include "tests/support/raw_enet_client.h"
 
@@ -88,6 +91,42 @@ TEST(HostileClient, OneAddressHoldsAtMostItsShareOfConnectionsWhileAnotherGetsIn
   EXPECT_EQ(fifth.DisconnectData(), 5u) << "refused: too many connections from this address";
   RawEnetClient other("127.0.0.2");
   EXPECT_TRUE(other.Connect(s.port())) << "another address still gets in";
+}
+
+// The master server's lobby, with its default of eight connections per address: the ninth from
+// one address is refused while another address still gets in, and a slot freed is taken again.
+TEST(HostileClient, OneAddressHoldsAtMostItsShareOfLobbyConnections) {
+  game::test::MasterServerProcess master;
+  ASSERT_TRUE(master.Start({MASTER_SERVER_BIN, "--port", "0", "--bind", "127.0.0.1"}));
+  for (int i = 0; i < 200 && master.Port() == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    master.Read();
+  }
+  ASSERT_NE(master.Port(), 0) << master.Output();
+  constexpr size_t kLobbyChannels = 2;
+  constexpr int kPerAddress = 8;
+  std::vector<std::unique_ptr<RawEnetClient>> held;
+  for (int i = 0; i < kPerAddress; ++i) {
+    held.push_back(std::make_unique<RawEnetClient>("127.0.0.1"));
+    ASSERT_TRUE(held.back()->Connect(master.Port(), kLobbyChannels)) << "connection " << i + 1;
+  }
+  RawEnetClient over("127.0.0.1");
+  EXPECT_FALSE(over.Connect(master.Port(), kLobbyChannels));
+  EXPECT_EQ(over.DisconnectData(), 5u) << "refused: too many connections from this address";
+  RawEnetClient other("127.0.0.2");
+  EXPECT_TRUE(other.Connect(master.Port(), kLobbyChannels)) << "another address still gets in";
+
+  held.front()->Disconnect();
+  held.erase(held.begin());
+  bool again = false;
+  for (int i = 0; i < 20 && !again; ++i) {
+    for (auto& c : held) c->Pump(10);
+    RawEnetClient retry("127.0.0.1");
+    again = retry.Connect(master.Port(), kLobbyChannels, 0x4F430001, 1000);
+  }
+  EXPECT_TRUE(again) << "a slot given back is free again\n" << master.Output();
+  master.Read();
+  EXPECT_NE(master.Output().find("already"), std::string::npos) << "the refusal is logged";
 }
 
 TEST(HostileClient, SilentConnectionsAreClosedAndARealPlayerTakesTheSlot) {

@@ -46,7 +46,9 @@ TEST(MasterServerSettings, HelpShowsTheDefaultsInUse) {
         "frameMilliseconds (" + std::to_string(d.frameMilliseconds) + ")",
         "hostCheckDelaySeconds (" + number(d.hostCheckDelaySeconds) + ")",
         "hostCheckIntervalSeconds (" + number(d.hostCheckIntervalSeconds) + ")",
-        "logLinesShown (" + std::to_string(d.logLinesShown) + ")", "(default " + std::to_string(d.port)}) {
+        "logLinesShown (" + std::to_string(d.logLinesShown) + ")",
+        "maxConnectionsPerAddress (" + std::to_string(d.maxConnectionsPerAddress) + ";",
+        "(default " + std::to_string(d.port)}) {
     EXPECT_NE(usage.find(shown), std::string::npos) << shown << " missing from:\n" << usage;
   }
 }
@@ -63,6 +65,7 @@ TEST(MasterServerSettings, BadInputSaysWhatToFix) {
       {R"({"port": 70000})", "\"port\" must be from 0 to 65535"},
       {R"({"bindAddress": 7})", "\"bindAddress\" must be a string"},
       {R"({"frameMilliseconds": -1})", "\"frameMilliseconds\" must be from 0"},
+      {R"({"maxConnectionsPerAddress": -1})", "\"maxConnectionsPerAddress\" must be from 0 to 4000"},
   };
   for (const Case& c : cases) {
     MasterServerSettings s;

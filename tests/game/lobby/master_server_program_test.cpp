@@ -320,7 +320,7 @@ TEST_F(MasterServerProgram, RejectsBadArgumentsWithAHint) {
 
 // 500 lobby connections are held; the 501st is refused as "server full" and the others carry on.
 TEST_F(MasterServerProgram, HoldsFiveHundredConnectionsAndRefusesTheNext) {
-  Start();
+  Start(R"({"maxConnectionsPerAddress": 0})");  // every client here comes from 127.0.0.1
   const int kHeld = NetworkMasterServer::LobbyConfig().maxConnections;
   for (int i = 0; i < kHeld; ++i) {
     clients.push_back(std::make_unique<LobbyTestClient>());
