@@ -51,8 +51,12 @@ void PlayerController::LongWeaponLatePass() {
 }
 
 void PlayerController::LateUpdate() {
-  // The bend is added to the animated pose of the frame. Nothing else writes this bone, so start
-  // each frame from the pose it had when the person was built instead of bending further.
+  // While the ragdoll is on the bone is a limb that physics moves: setting it would teleport the
+  // limb every frame against its joints, which keeps the body tumbling and never lets it rest.
+  if (Ragdolled()) return;
+  // The bend is added to the animated pose of the frame. Nothing else writes this bone while
+  // animated, so start each frame from the pose it had when the person was built instead of
+  // bending further.
   if (BoneAbdomen) BoneAbdomen->transform().SetLocalRotation(boneAbdomenRest_);
   if (IDWeapon >= 3) {
     LongWeaponLatePass();

@@ -220,3 +220,37 @@ TEST(Ragdoll, TheBodysOwnLimbsComeToRestAndThePersonStandsOnTheGround) {
 
 }  // namespace
 }  // namespace game::test
+
+namespace game::test {
+namespace {
+
+// A fall from a great height lands the ragdoll hard on flat ground; its limbs must settle there
+// and the person stand up within a few seconds, as after a hit.
+class GreatFall : public ::testing::TestWithParam<float> {};
+
+TEST_P(GreatFall, TheRagdollComesToRestAndThePersonStandsUp) {
+  PersonWorld w;
+  PlayerController* pc = w.SpawnPlayer(engine::Vec3(0, GetParam(), 0));
+  engine::RigidBody* hips = pc->RigidPlayerMesh.Get();
+  ASSERT_NE(hips, nullptr);
+  while (!pc->Ragdolled() && w.Now() < 10) w.Step();
+  ASSERT_TRUE(pc->Ragdolled()) << "a long fall ragdolls";
+  while (hips->position().y > 1.5f && w.Now() < 30) w.Step();
+  const double landed = w.Now();
+  ASSERT_LT(landed, 30) << "the body reached the ground";
+  while (pc->Ragdolled() && w.Now() < landed + 8) w.Step();
+  EXPECT_FALSE(pc->Ragdolled()) << "still down " << w.Now() - landed << " s after landing, hips at "
+                                << engine::Magnitude(hips->velocity()) << " m/s";
+  EXPECT_LT(w.Now() - landed, 4.0) << "stood up only " << w.Now() - landed << " s after landing";
+  w.StepSeconds(3);
+  EXPECT_FALSE(pc->StopMove) << "walks again";
+  engine::Vec3 p = w.player->transform().position();
+  EXPECT_NEAR(p.y, 0, 0.1f) << "stands on the ground";
+  EXPECT_LT(engine::Distance(engine::Vec3(p.x, 0, p.z), engine::Vec3(0)), 3.0f) << "where it landed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, GreatFall, ::testing::Values(20.0f, 80.0f, 200.0f),
+                         [](const auto& info) { return "Metres" + std::to_string(int(info.param)); });
+
+}  // namespace
+}  // namespace game::test
