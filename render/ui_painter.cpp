@@ -86,8 +86,26 @@ struct Line {
   float trailing = 0;  // width of the spaces that end the line: not counted when aligning
 };
 
+// Light text gets a dark outline and a drop shadow, so it reads over the bright parts of the 3D
+// scene; dark text (labels on light buttons) stands on its own.
+void PaintTextEdge(const Piece& p, ImVec2 at, ImDrawList* dl) {
+  ImVec4 c = ImGui::ColorConvertU32ToFloat4(p.color);
+  if (0.3f * c.x + 0.59f * c.y + 0.11f * c.z < 0.45f || c.w <= 0) return;
+  float d = std::max(1.0f, std::round(p.size / 22));
+  ImU32 edge = ImGui::ColorConvertFloat4ToU32(ImVec4(0.04f, 0.05f, 0.07f, 0.6f * c.w));
+  ImU32 shadow = ImGui::ColorConvertFloat4ToU32(ImVec4(0, 0, 0, 0.35f * c.w));
+  dl->AddText(p.font, p.size, ImVec2(at.x + d, at.y + 2 * d), shadow, p.text.c_str());
+  for (ImVec2 o : {ImVec2(-d, 0), ImVec2(d, 0), ImVec2(0, -d), ImVec2(0, d)}) {
+    dl->AddText(p.font, p.size, ImVec2(at.x + o.x, at.y + o.y), edge, p.text.c_str());
+  }
+}
+
 void PaintText(const Text& t, const Rect& r, float scale, const UiFonts& fonts, ImDrawList* dl, float alpha) {
   Color base = t.drawColor();
+  // The label of a control that cannot be used is dimmed with it.
+  if (Transform* parent = t.transform().parent()) {
+    if (auto* sel = parent->gameObject()->GetComponent<Selectable>(); sel && !sel->IsInteractable()) alpha *= 0.5f;
+  }
   bool boldAll = t.fontStyle == Text::Style::Bold || t.fontStyle == Text::Style::BoldItalic;
   float baseSize = std::max(1.0f, t.fontSize * scale);
   std::vector<Line> lines(1);
@@ -137,8 +155,9 @@ void PaintText(const Text& t, const Rect& r, float scale, const UiFonts& fonts, 
     float lw = l.width - l.trailing;
     float x = r.x + (col == 0 ? 0 : col == 1 ? (r.width - lw) * 0.5f : r.width - lw);
     for (const Piece& p : l.pieces) {
-      dl->AddText(p.font, p.size, ImVec2(std::round(x + p.x), std::round(y + (l.height - p.size))),
-                  p.color, p.text.c_str());
+      ImVec2 at(std::round(x + p.x), std::round(y + (l.height - p.size)));
+      PaintTextEdge(p, at, dl);
+      dl->AddText(p.font, p.size, at, p.color, p.text.c_str());
     }
     y += l.height;
   }
@@ -175,6 +194,39 @@ void PaintFill(const Image& img, const Rect& r, ImU32 color, bool round, ImDrawL
   if (!round) dl->PopClipRect();
 }
 
+// A radially filled picture: the whole of it faint, the filled sweep in full, as a fan of
+// triangles from the centre whose texture coordinates follow their positions (the corners outside
+// the rectangle are cut by the clip).
+void PaintRadialPicture(const Image& img, ImTextureID tex, ImVec2 a, ImVec2 b, ImU32 color, ImDrawList* dl) {
+  ImVec4 c = ImGui::ColorConvertU32ToFloat4(color);
+  dl->AddImage(tex, a, b, ImVec2(0, 0), ImVec2(1, 1), ImGui::ColorConvertFloat4ToU32(ImVec4(c.x, c.y, c.z, c.w * 0.3f)));
+  float f = img.fillAmount();
+  if (f <= 0) return;
+  float sweep = img.fillMethod == Image::FillMethod::Radial90    ? kPi * 0.5f
+                : img.fillMethod == Image::FillMethod::Radial180 ? kPi
+                                                                 : 2 * kPi;
+  const float origins[4] = {kPi * 0.5f, 0, -kPi * 0.5f, kPi};
+  float start = origins[std::clamp(img.fillOrigin, 0, 3)];
+  float step = (img.fillClockwise ? 1 : -1) * sweep * f;
+  ImVec2 centre((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f), size(b.x - a.x, b.y - a.y);
+  float radius = std::max(size.x, size.y);
+  auto uv = [&](ImVec2 p) { return ImVec2((p.x - a.x) / size.x, (p.y - a.y) / size.y); };
+  constexpr int kSegments = 48;
+  dl->PushClipRect(a, b, true);
+  dl->PushTextureID(tex);
+  dl->PrimReserve(kSegments * 3, kSegments * 3);
+  for (int i = 0; i < kSegments; ++i) {
+    float t0 = start + step * float(i) / kSegments, t1 = start + step * float(i + 1) / kSegments;
+    ImVec2 p0(centre.x + std::cos(t0) * radius, centre.y + std::sin(t0) * radius);
+    ImVec2 p1(centre.x + std::cos(t1) * radius, centre.y + std::sin(t1) * radius);
+    dl->PrimVtx(centre, uv(centre), color);
+    dl->PrimVtx(p0, uv(p0), color);
+    dl->PrimVtx(p1, uv(p1), color);
+  }
+  dl->PopTextureID();
+  dl->PopClipRect();
+}
+
 // A picture from a file, tinted; Filled images show the filled part of it (radial fills fall back
 // to the plain shape). False when the sprite has no picture.
 bool PaintPicture(const Image& img, const SpriteTexture& tex, const Rect& r, ImU32 color, ImDrawList* dl) {
@@ -195,20 +247,64 @@ bool PaintPicture(const Image& img, const SpriteTexture& tex, const Rect& r, ImU
       if (img.fillOrigin == 1) { b.y = a.y + (b.y - a.y) * f; uv1.y = f; }
       else { a.y = b.y - (b.y - a.y) * f; uv0.y = 1 - f; }
     } else {
-      return false;
+      PaintRadialPicture(img, ImTextureID(intptr_t(tex.id)), a, b, color, dl);
+      return true;
     }
   }
   dl->AddImage(ImTextureID(intptr_t(tex.id)), a, b, uv0, uv1, color);
   return true;
 }
 
-void PaintImage(const Image& img, const Rect& r, ImDrawList* dl, float alpha, SpriteTextures* sprites) {
+// A control without a picture: a rounded, slightly see-through face with a soft shadow and a rim;
+// pressed it is darker and sits lower, unusable it is grey and faint. A slider's face is its
+// track. False for images that are not controls.
+bool PaintControlFace(const Image& img, const Rect& r, float scale, ImDrawList* dl, float alpha) {
+  const GameObject* o = img.gameObject();
+  auto* sel = o->GetComponent<Selectable>();
+  if (!sel || o->GetComponent<Joystick>() || o->GetComponent<Scrollbar>()) return false;
   Color c = img.drawColor();
-  bool pressed = false;
-  if (auto* sel = img.gameObject()->GetComponent<Selectable>()) pressed = sel->pressed() && sel->IsInteractable();
+  ImVec2 a(r.x, r.y), b(r.x + r.width, r.y + r.height);
+  if (o->GetComponent<Slider>()) {
+    float cy = (a.y + b.y) * 0.5f, h = std::max(4.0f, r.height * 0.35f);
+    dl->AddRectFilled(ImVec2(a.x, cy - h * 0.5f), ImVec2(b.x, cy + h * 0.5f), Col(Color(0.05f, 0.06f, 0.08f, 0.55f), alpha),
+                      h * 0.5f);
+    dl->AddRect(ImVec2(a.x, cy - h * 0.5f), ImVec2(b.x, cy + h * 0.5f), Col(Color(1, 1, 1, 0.35f), alpha), h * 0.5f, 0,
+                std::max(1.0f, scale));
+    return true;
+  }
+  bool usable = sel->IsInteractable();
+  bool pressed = usable && sel->pressed();
+  if (!usable) {
+    float grey = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+    c = Color(grey * 0.8f + 0.1f, grey * 0.8f + 0.1f, grey * 0.8f + 0.1f, c.a * 0.5f);
+  } else if (pressed) {
+    c = Color(c.r * 0.72f, c.g * 0.72f, c.b * 0.72f, c.a);
+  }
+  float rounding = std::min(10 * scale, std::min(r.width, r.height) * 0.3f);
+  float drop = std::max(1.0f, 3 * scale);
+  if (pressed) {
+    a.y += drop * 0.7f;
+    b.y += drop * 0.7f;
+  } else if (usable) {
+    dl->AddRectFilled(ImVec2(a.x, a.y + drop), ImVec2(b.x, b.y + drop), Col(Color(0, 0, 0, 0.28f * c.a), alpha), rounding);
+  }
+  dl->AddRectFilled(a, b, Col(c.WithAlpha(c.a * 0.88f), alpha), rounding);
+  // A lighter band on the upper half, so the face reads as raised.
+  dl->AddRectFilled(ImVec2(a.x + 1, a.y + 1), ImVec2(b.x - 1, a.y + r.height * 0.45f), Col(Color(1, 1, 1, 0.12f * c.a), alpha),
+                    rounding, ImDrawFlags_RoundCornersTop);
+  dl->AddRect(a, b, Col(Color(c.r * 0.45f, c.g * 0.45f, c.b * 0.45f, 0.7f * c.a), alpha), rounding, 0, std::max(1.0f, scale));
+  return true;
+}
+
+void PaintImage(const Image& img, const Rect& r, float scale, ImDrawList* dl, float alpha, SpriteTextures* sprites) {
+  Color c = img.drawColor();
+  auto* sel = img.gameObject()->GetComponent<Selectable>();
+  bool pressed = sel && sel->pressed() && sel->IsInteractable();
   if (pressed) c = Color(c.r * 0.75f, c.g * 0.75f, c.b * 0.75f, c.a);
+  if (sel && !sel->IsInteractable()) c = c.WithAlpha(c.a * 0.5f);
   ImU32 color = Col(c, alpha);
   if (sprites && !img.sprite.empty() && PaintPicture(img, sprites->Get(img.sprite), r, color, dl)) return;
+  if (img.sprite.empty() && PaintControlFace(img, r, scale, dl, alpha)) return;
   // No picture: the plain shape in its colour, never the sprite's name (the sprite test keeps every
   // name the game uses backed by a file; the texture cache logs a miss).
   bool round = RoundSprite(img);
@@ -367,7 +463,7 @@ void UiPainter::Paint(const World& world, const DrawList& scene, ImDrawList* dl,
     if (auto* t = dynamic_cast<Text*>(g)) {
       PaintText(*t, r, scale, fonts_, dl, 1);
     } else if (auto* img = dynamic_cast<Image*>(g)) {
-      PaintImage(*img, r, dl, 1, sprites_);
+      PaintImage(*img, r, scale, dl, 1, sprites_);
     }
     PaintControl(g->gameObject(), r, scale, dl, g->drawColor().a);
     if (clip) dl->PopClipRect();

@@ -1,5 +1,6 @@
 #include "engine/ui/canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/game_object.h"
@@ -17,6 +18,10 @@ float Canvas::scaleFactor() const {
   if (renderMode == RenderMode::WorldSpace) return 1;
   if (!(referenceResolution.x > 0) || !(referenceResolution.y > 0)) return 1;
   Vec2 s = screenSize();
+  if (screenMatchMode == ScreenMatchMode::Expand) {
+    float f = std::min(s.x / referenceResolution.x, s.y / referenceResolution.y);
+    return (f > 0 && std::isfinite(f)) ? f : 1;
+  }
   float m = Clamp01(matchWidthOrHeight);
   float lw = std::log(s.x / referenceResolution.x), lh = std::log(s.y / referenceResolution.y);
   float f = std::exp(lw * (1 - m) + lh * m);

@@ -6,7 +6,9 @@
 // pixels blends the width and the height ratios geometrically: scale = (sw/rw)^(1-m) * (sh/rh)^m
 // with m = matchWidthOrHeight (0 follows the width, 1 the height). The canvas rectangle in
 // reference units is then screen / scale, so on a wider screen a 1280 x 720 canvas grows wider
-// and anchored elements keep to their edges.
+// and anchored elements keep to their edges. With screenMatchMode Expand the scale is the smaller
+// of the two ratios instead, so the canvas is never smaller than the reference in either direction:
+// a layout made for 1280 x 720 fits a 4:3 and a 21:9 screen alike, growing only on the free side.
 //
 // World-space canvases (name plates over players) have the rectangle (0, 0, referenceResolution),
 // scale 1, and are placed in the 3D scene by the renderer through the canvas object's transform,
@@ -24,9 +26,11 @@ namespace engine {
 class Canvas : public Component {
  public:
   enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
+  enum class ScreenMatchMode { MatchWidthOrHeight, Expand };
 
   RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
   Vec2 referenceResolution{1280, 720};
+  ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
   float matchWidthOrHeight = 0.5f;
   int sortingOrder = 0;
   float worldUnitsPerReferenceUnit = 0.01f;

@@ -69,6 +69,13 @@ GDPRPolicy* Consent(engine::World& w, GameObject* canvas, SceneMenu& m) {
   return gdpr;
 }
 
+// A picture at the left end of a button, under its label.
+void ButtonIcon(engine::World& w, engine::Button* button, const char* sprite) {
+  engine::Image* i = ui::Img(w, "Icon", button->gameObject(), ui::kLeft, Vec2(32, 32), Vec2(10, 0), engine::kColorWhite);
+  i->sprite = engine::Sprite{sprite, {64, 64}};
+  i->raycastTarget = false;
+}
+
 }  // namespace
 
 void BuildMenuScene(engine::World& w) {
@@ -81,11 +88,22 @@ void BuildMenuScene(engine::World& w) {
   engine::Ref<MenuUI> mu(menu);
 
   GameObject* canvas = ui::CreateCanvas(w, "CanvasMenu");
+  // Laid out for 1280 x 720 and never smaller, so 4:3 and 21:9 windows keep every control on screen.
+  canvas->GetComponent<engine::Canvas>()->screenMatchMode = engine::Canvas::ScreenMatchMode::Expand;
   canvas->AddComponent<engine::Image>()->color = engine::Color(0.12f, 0.14f, 0.18f, 1);
 
-  // Balance.
-  menu->TextMoney = ui::Label(w, "TextMoney", canvas, "0", 28, ui::kTopRight, Vec2(240, 40), Vec2(-24, 16));
+  engine::Text* title = ui::Label(w, "TextTitle", canvas, "OPEN CITY", 44, ui::kTop, Vec2(420, 60), Vec2(0, 18));
+  title->alignment = engine::Text::Align::MiddleCenter;
+  title->fontStyle = engine::Text::Style::Bold;
+  title->color = engine::Color(0.95f, 0.69f, 0.2f, 1);
+
+  // Balance, beside the money picture.
+  engine::Image* coin = ui::Img(w, "IconMoney", canvas, ui::kTopRight, Vec2(36, 36), Vec2(-24, 18), engine::kColorWhite);
+  coin->sprite = engine::Sprite{"Sprites/SpriteIconMoney", {64, 64}};
+  coin->raycastTarget = false;
+  menu->TextMoney = ui::Label(w, "TextMoney", canvas, "0", 28, ui::kTopRight, Vec2(200, 40), Vec2(-66, 16));
   menu->TextMoney->alignment = engine::Text::Align::MiddleRight;
+  menu->TextMoney->fontStyle = engine::Text::Style::Bold;
 
   // Name and the two ways to play (the network manager binds the buttons and reads the name).
   engine::InputField* name = ui::CreateInputField(w, "InputNamePlayer", canvas, "Player name");
@@ -98,8 +116,14 @@ void BuildMenuScene(engine::World& w) {
   // Built shown so the network manager finds it; MenuUI hides it after the first frame.
   engine::Button* start = ui::Btn(w, "ButtonStartGame", canvas, "", ui::kBottomRight, Vec2(260, 64), Vec2(-40, -40));
   menu->ButtonStartGame = start;
+  ButtonIcon(w, start, "Sprites/SpriteIconOnline");
+  // The offline game is the way most players start: the big amber button.
   engine::Button* offline =
-      ui::Btn(w, "ButtonOfflineMode", canvas, "", ui::kBottomRight, Vec2(260, 64), Vec2(-40, -120));
+      ui::Btn(w, "ButtonOfflineMode", canvas, "", ui::kBottomRight, Vec2(300, 80), Vec2(-40, -120));
+  offline->gameObject()->GetComponent<engine::Image>()->color = engine::Color(0.95f, 0.69f, 0.2f, 1);
+  ButtonIcon(w, offline, "Sprites/SpriteIconPlay");
+  ui::LabelOf(offline)->fontSize = 24;
+  ui::LabelOf(offline)->fontStyle = engine::Text::Style::Bold;
   menu->ButtonOfflineMode = offline;
   m.textButtonStartGame = ui::LabelOf(start);
   m.textButtonOfflineMode = ui::LabelOf(offline);
@@ -112,6 +136,7 @@ void BuildMenuScene(engine::World& w) {
       ui::Label(w, "TextServerAddresAndPort", canvas, "", 18, ui::kBottomLeft, Vec2(640, 30), Vec2(40, -60));
   engine::Button* refresh = ui::Btn(w, "ButtonRefresh", canvas, "", ui::kTopLeft, Vec2(160, 44), Vec2(880, 140));
   m.textRefresh = ui::LabelOf(refresh);
+  ButtonIcon(w, refresh, "Sprites/SpriteIconRefresh");
   engine::ScrollRect* list = ui::CreateScrollRect(w, "ScrollServerView", canvas);
   ui::Place(list->gameObject(), ui::kTopLeft, Vec2(820, 440), Vec2(40, 140));
   list->content->gameObject()->SetName("ScrollServer");
@@ -142,6 +167,7 @@ void BuildMenuScene(engine::World& w) {
   // Settings.
   engine::Button* openSettings = ui::Btn(w, "ButtonSetting", canvas, "", ui::kTopRight, Vec2(200, 50), Vec2(-24, 70));
   m.textButtonSetting = ui::LabelOf(openSettings);
+  ButtonIcon(w, openSettings, "Sprites/SpriteIconSettings");
   GameObject* settings = Panel(w, "PanelSetting", canvas, Vec2(640, 520), engine::Color(0.18f, 0.2f, 0.25f, 1));
   m.textSetting = ui::Label(w, "textSetting", settings, "", 26, ui::kTop, Vec2(400, 40), Vec2(0, 16));
   m.textSetting->alignment = engine::Text::Align::MiddleCenter;

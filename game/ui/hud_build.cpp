@@ -36,6 +36,13 @@ void HoldButton(engine::World& w, const char* name, GameObject* parent, Vec2 anc
   i->gameObject()->AddComponent<ButtonInput>();
 }
 
+// A small picture beside a HUD text; it takes no pointer input.
+void Icon(engine::World& w, const char* name, GameObject* parent, Vec2 anchor, Vec2 pos, const char* sprite) {
+  engine::Image* i = ui::Img(w, name, parent, anchor, Vec2(36, 36), pos, engine::kColorWhite);
+  i->sprite = engine::Sprite{sprite, {64, 64}};
+  i->raycastTarget = false;
+}
+
 GameObject* RespawnPoints(engine::World& w) {
   if (GameObject* p = w.Find("PointSpawnPlayer")) return p;
   GameObject* root = w.CreateObject("PointSpawnPlayer");
@@ -83,7 +90,8 @@ UI_element* BuildHud(engine::World& w, GameObject* rig) {
   Localization* loc = rig->AddComponent<Localization>();
 
   GameObject* canvas = w.CreateObject("CanvasHUD", rig);
-  canvas->AddComponent<engine::Canvas>();
+  // Laid out for 1280 x 720 and never smaller, so 4:3 and 21:9 screens keep the corners apart.
+  canvas->AddComponent<engine::Canvas>()->screenMatchMode = engine::Canvas::ScreenMatchMode::Expand;
   ui::Rect(canvas)->Stretch();
 
   // The damage flash sits under everything else, over the whole screen.
@@ -96,9 +104,13 @@ UI_element* BuildHud(engine::World& w, GameObject* rig) {
   }
   hud->PanelTakingDamage = damage;
 
-  // Health, money, latency.
-  hud->TextPlayerHP = ui::Label(w, "TextPlayerHP", canvas, "100", 28, ui::kTopLeft, Vec2(120, 40), Vec2(20, 16));
-  hud->TextPlayerMoney = ui::Label(w, "TextPlayerMoney", canvas, "0", 28, ui::kTopRight, Vec2(220, 40), Vec2(-20, 16));
+  // Health, money, latency; the two amounts beside their pictures.
+  Icon(w, "IconHealth", canvas, ui::kTopLeft, Vec2(20, 18), "Sprites/SpriteIconHealth");
+  hud->TextPlayerHP = ui::Label(w, "TextPlayerHP", canvas, "100", 28, ui::kTopLeft, Vec2(84, 40), Vec2(62, 16));
+  hud->TextPlayerHP->fontStyle = engine::Text::Style::Bold;
+  Icon(w, "IconMoney", canvas, ui::kTopRight, Vec2(-20, 18), "Sprites/SpriteIconMoney");
+  hud->TextPlayerMoney = ui::Label(w, "TextPlayerMoney", canvas, "0", 28, ui::kTopRight, Vec2(200, 40), Vec2(-62, 16));
+  hud->TextPlayerMoney->fontStyle = engine::Text::Style::Bold;
   hud->TextPlayerMoney->alignment = engine::Text::Align::MiddleRight;
   // The money text's animator: "TextMoney" is played when a purchase is refused for short money.
   auto* moneyAnim = hud->TextPlayerMoney->gameObject()->AddComponent<engine::Animator>();
@@ -106,7 +118,7 @@ UI_element* BuildHud(engine::World& w, GameObject* rig) {
   moneyAnim->AddState(0, "TextMoney", 0.6f, false);
   moneyAnim->SetDefaultState(0, "Idle");
   hud->TextChangeMoneyPlayer =
-      ui::Label(w, "TextChangeMoneyPlayer", canvas, "", 22, ui::kTopRight, Vec2(220, 30), Vec2(-20, 56));
+      ui::Label(w, "TextChangeMoneyPlayer", canvas, "", 22, ui::kTopRight, Vec2(200, 30), Vec2(-62, 56));
   hud->TextChangeMoneyPlayer->alignment = engine::Text::Align::MiddleRight;
   hud->textLetensy = ui::Label(w, "textLetensy", canvas, "0", 14, ui::kTop, Vec2(120, 20), Vec2(0, 6));
   hud->textLetensy->alignment = engine::Text::Align::MiddleCenter;
@@ -192,12 +204,14 @@ UI_element* BuildHud(engine::World& w, GameObject* rig) {
 
   // Free money: the timer ring and the take-money button in its place.
   hud->TimeFreeMoney =
-      ui::Img(w, "TimeFreeMoney", canvas, ui::kTopLeft, Vec2(56, 56), Vec2(20, 70), engine::kColorYellow);
+      ui::Img(w, "TimeFreeMoney", canvas, ui::kTopLeft, Vec2(56, 56), Vec2(20, 70), engine::kColorWhite);
+  hud->TimeFreeMoney->sprite = engine::Sprite{"Sprites/SpriteTimeFreeMoney", {64, 64}};
   hud->TimeFreeMoney->type = engine::Image::Type::Filled;
   hud->TimeFreeMoney->fillMethod = engine::Image::FillMethod::Radial360;
   hud->TimeFreeMoney->SetFillAmount(0);
   hud->TimeFreeMoney->raycastTarget = false;
-  engine::Button* take = ui::Btn(w, "ButtonTakeMoney", canvas, "$", ui::kTopLeft, Vec2(56, 56), Vec2(20, 70));
+  engine::Button* take = ui::Btn(w, "ButtonTakeMoney", canvas, "", ui::kTopLeft, Vec2(56, 56), Vec2(20, 70));
+  take->gameObject()->GetComponent<engine::Image>()->sprite = engine::Sprite{"Sprites/SpriteButtonTakeMoney", {64, 64}};
   take->gameObject()->SetActive(false);
   hud->ButtonTakeMoney = take->gameObject();
 

@@ -1,5 +1,5 @@
 // The game's look, checked against reference pictures: the "Menu" scene and the map with its HUD,
-// each in a 16:9 and a 4:3 window, are drawn by the real window code (Xvfb, Mesa's software
+// each in a 16:9, a 4:3 and a 21:9 window, are drawn by the real window code (Xvfb, Mesa's software
 // renderer), halved, and compared with tests/render/look/*.png. A picture fails when more than
 // kMaxChanged of its pixels differ by more than kPixelTolerance, so small driver differences pass
 // and a broken or missing picture, a moved control or a wrong colour does not. The differences of
@@ -33,6 +33,10 @@ namespace {
 
 constexpr int kPixelTolerance = 48;   // sum of the three channels' differences, 0..765
 constexpr double kMaxChanged = 0.001;  // of the pixels (a thin ring recoloured is about 0.2 %)
+// A small picture broken (a recoloured coin is 0.04 % of a HUD shot) shows as a patch: no 8 x 8
+// block may change in more than three eighths of its pixels, which scattered edge noise never does.
+constexpr int kBlock = 8;
+constexpr int kMaxChangedInBlock = kBlock * kBlock * 3 / 8;
 
 struct Picture {
   int w = 0, h = 0;
@@ -72,19 +76,40 @@ bool Save(const std::string& path, const Picture& p) {
   return stbi_write_png(path.c_str(), p.w, p.h, 3, p.rgb.data(), p.w * 3) != 0;
 }
 
-// The fraction of pixels that changed, and a picture of where.
-double Changed(const Picture& a, const Picture& b, Picture* where) {
-  if (a.w != b.w || a.h != b.h) return 1;
+struct Difference {
+  double changed = 1;  // fraction of the pixels
+  int worstBlock = kBlock * kBlock;  // most changed pixels in one block
+  int blockX = 0, blockY = 0;
+};
+
+// How much changed, and a picture of where.
+Difference Changed(const Picture& a, const Picture& b, Picture* where) {
+  Difference out;
+  if (a.w != b.w || a.h != b.h) return out;
   *where = Picture{a.w, a.h, std::vector<unsigned char>(a.rgb.size(), 0)};
+  const int bw = (a.w + kBlock - 1) / kBlock, bh = (a.h + kBlock - 1) / kBlock;
+  std::vector<int> blocks(size_t(bw) * size_t(bh), 0);
   size_t n = 0;
-  for (size_t i = 0; i < a.rgb.size(); i += 3) {
-    int d = std::abs(a.rgb[i] - b.rgb[i]) + std::abs(a.rgb[i + 1] - b.rgb[i + 1]) + std::abs(a.rgb[i + 2] - b.rgb[i + 2]);
-    if (d > kPixelTolerance) {
-      ++n;
-      where->rgb[i] = where->rgb[i + 1] = where->rgb[i + 2] = 255;
+  for (int y = 0; y < a.h; ++y) {
+    for (int x = 0; x < a.w; ++x) {
+      size_t i = (size_t(y) * size_t(a.w) + size_t(x)) * 3;
+      int d = std::abs(a.rgb[i] - b.rgb[i]) + std::abs(a.rgb[i + 1] - b.rgb[i + 1]) + std::abs(a.rgb[i + 2] - b.rgb[i + 2]);
+      if (d > kPixelTolerance) {
+        ++n;
+        ++blocks[size_t(y / kBlock) * size_t(bw) + size_t(x / kBlock)];
+        where->rgb[i] = where->rgb[i + 1] = where->rgb[i + 2] = 255;
+      }
     }
   }
-  return double(n) / double(a.rgb.size() / 3);
+  out.changed = double(n) / double(a.rgb.size() / 3);
+  out.worstBlock = 0;
+  for (int by = 0; by < bh; ++by) {
+    for (int bx = 0; bx < bw; ++bx) {
+      int c = blocks[size_t(by) * size_t(bw) + size_t(bx)];
+      if (c > out.worstBlock) out = {out.changed, c, bx * kBlock, by * kBlock};
+    }
+  }
+  return out;
 }
 
 struct Size {
@@ -132,11 +157,15 @@ class Look : public ::testing::TestWithParam<Size> {
     Picture expected = Load(ref.string());
     ASSERT_GT(expected.w, 0) << "no reference " << ref << " (GAME_LOOK_UPDATE=1 makes it)";
     Picture where;
-    double changed = Changed(expected, half, &where);
-    std::printf("%s: %.3f%% of the pixels differ from the reference\n", name.c_str(), changed * 100);
-    if (changed > kMaxChanged) Save(std::string(RENDER_TEST_OUT) + "/" + name + "_changed.png", where);
-    EXPECT_LE(changed, kMaxChanged) << name << ": " << changed * 100 << "% of the pixels differ from " << ref
-                                    << "; see " << RENDER_TEST_OUT << "/" << name << "[_changed].png";
+    Difference d = Changed(expected, half, &where);
+    std::printf("%s: %.3f%% of the pixels differ from the reference, at most %d of %d in one block\n", name.c_str(),
+                d.changed * 100, d.worstBlock, kBlock * kBlock);
+    const bool failed = d.changed > kMaxChanged || d.worstBlock > kMaxChangedInBlock;
+    if (failed) Save(std::string(RENDER_TEST_OUT) + "/" + name + "_changed.png", where);
+    EXPECT_FALSE(failed) << name << ": " << d.changed * 100 << "% of the pixels differ from " << ref << ", "
+                         << d.worstBlock << " of the " << kBlock * kBlock << " in the block at (" << d.blockX << ", "
+                         << d.blockY << ") of the halved picture; see " << RENDER_TEST_OUT << "/" << name
+                         << "[_changed].png";
   }
 
   std::unique_ptr<render::WindowFrontend> window_;
@@ -169,7 +198,8 @@ TEST_P(Look, TheMapsHudLooksAsItShould) {
   engine::log::SetQuiet(false);
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, Look, ::testing::Values(Size{1280, 720, "16x9"}, Size{1024, 768, "4x3"}),
+INSTANTIATE_TEST_SUITE_P(Windows, Look, ::testing::Values(Size{1280, 720, "16x9"}, Size{1024, 768, "4x3"},
+                                                               Size{1680, 720, "21x9"}),
                          [](const auto& info) { return std::string("w") + info.param.name; });
 
 }  // namespace

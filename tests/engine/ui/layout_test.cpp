@@ -62,6 +62,26 @@ TEST_F(LayoutTest, CanvasScalesToTheScreenAndKeepsEdgeAnchors) {
   EXPECT_NEAR(r.width, 100 * f, 1e-3);
 }
 
+TEST_F(LayoutTest, ExpandingCanvasIsNeverSmallerThanItsReference) {
+  Canvas* c = canvas->GetComponent<Canvas>();
+  c->screenMatchMode = Canvas::ScreenMatchMode::Expand;
+  struct Case {
+    Vec2 screen;
+    float scale, width, height;  // the canvas in reference units
+  };
+  const Case cases[] = {
+      {{1280, 720}, 1, 1280, 720},          // 16:9: the reference itself
+      {{1024, 768}, 0.8f, 1280, 960},       // 4:3: the width fits, the height grows
+      {{1680, 720}, 1, 1680, 720},          // 21:9: the height fits, the width grows
+      {{2560, 1080}, 1.5f, 2560 / 1.5f, 720},
+  };
+  for (const Case& k : cases) {
+    world.input().SetScreenSize(k.screen);
+    EXPECT_NEAR(c->scaleFactor(), k.scale, 1e-5) << k.screen.x << "x" << k.screen.y;
+    ExpectRect(c->rect(), 0, 0, k.width, k.height);
+  }
+}
+
 TEST_F(LayoutTest, LocalScaleScalesAboutThePivotAndCarriesToChildren) {
   GameObject* o = ui::CreatePanel(world, "Scaled", canvas);
   ui::Rect(o)->Place({0, 0}, {100, 100}, {100, 100}, {0, 0});

@@ -1,0 +1,150 @@
+// The menu and the HUD keep every control on screen and clear of its neighbours at the window
+// shapes players use (16:9, 4:3, 21:9, and a window resized while the scene runs). Controls that
+// share a backdrop (the nearest parent with an image, or the canvas) must not overlap; a panel over
+// the screen (settings, the consent dialog) is a backdrop of its own.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/dropdown.h"
+#include "engine/ui/image.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
+#include "game/character/player_controller.h"
+#include "game/content/player_template.h"
+#include "game/net/sync_player_hp.h"
+#include "game/ui/ui_element.h"
+#include "tests/render/game_content_world.h"
+
+namespace {
+
+using engine::GameObject;
+using engine::Rect;
+
+struct Placed {
+  const GameObject* object;
+  const GameObject* backdrop;
+  Rect rect;
+};
+
+const GameObject* BackdropOf(const GameObject* o) {
+  for (engine::Transform* t = o->transform().parent(); t; t = t->parent()) {
+    const GameObject* p = t->gameObject();
+    if (p->GetComponent<engine::Image>() || p->GetComponent<engine::Canvas>()) return p;
+  }
+  return nullptr;
+}
+
+// The shown controls, and the texts that are not a control's own label.
+std::vector<Placed> ShownElements(engine::World& world) {
+  std::vector<Placed> out;
+  for (engine::RectTransform* rt : world.FindObjectsOfType<engine::RectTransform>()) {
+    const GameObject* o = rt->gameObject();
+    bool control = o->GetComponent<engine::Button>() || o->GetComponent<engine::InputField>() ||
+                   o->GetComponent<engine::Slider>() || o->GetComponent<engine::Dropdown>();
+    const engine::Text* text = o->GetComponent<engine::Text>();
+    engine::Transform* parent = o->transform().parent();
+    bool label = parent && (parent->gameObject()->GetComponent<engine::Button>() ||
+                            parent->gameObject()->GetComponent<engine::InputField>() ||
+                            parent->gameObject()->GetComponent<engine::Dropdown>());
+    bool standaloneText = text && !label && !text->text.empty();
+    if (!control && !standaloneText) continue;
+    out.push_back({o, control ? BackdropOf(o) : nullptr, rt->screenRect()});
+  }
+  return out;
+}
+
+std::string Describe(const Placed& p) {
+  return p.object->name() + " (" + std::to_string(int(p.rect.x)) + ", " + std::to_string(int(p.rect.y)) + ", " +
+         std::to_string(int(p.rect.width)) + " x " + std::to_string(int(p.rect.height)) + ")";
+}
+
+// Every problem at one screen size, one line each.
+std::string Problems(engine::World& world, float w, float h) {
+  std::string out;
+  std::vector<Placed> shown = ShownElements(world);
+  for (const Placed& p : shown) {
+    const Rect& r = p.rect;
+    if (r.x < -0.5f || r.y < -0.5f || r.x + r.width > w + 0.5f || r.y + r.height > h + 0.5f) {
+      out += "\n  off screen: " + Describe(p);
+    }
+  }
+  for (size_t i = 0; i < shown.size(); ++i) {
+    for (size_t j = i + 1; j < shown.size(); ++j) {
+      const Placed &a = shown[i], &b = shown[j];
+      if (!a.backdrop || a.backdrop != b.backdrop) continue;
+      float ox = std::min(a.rect.x + a.rect.width, b.rect.x + b.rect.width) - std::max(a.rect.x, b.rect.x);
+      float oy = std::min(a.rect.y + a.rect.height, b.rect.y + b.rect.height) - std::max(a.rect.y, b.rect.y);
+      if (ox > 0.5f && oy > 0.5f) out += "\n  overlap: " + Describe(a) + " and " + Describe(b);
+    }
+  }
+  return out;
+}
+
+struct Screen {
+  float w, h;
+};
+const Screen kScreens[] = {{1280, 720}, {1920, 1080}, {1024, 768}, {800, 600}, {1680, 720}, {2560, 1080}, {1280, 1024}};
+
+void Step(engine::World& world, int frames) {
+  for (int i = 0; i < frames; ++i) {
+    world.input().BeginFrame();
+    world.Frame(1.0f / 30);
+  }
+}
+
+// The same scene resized frame by frame through every shape: nothing leaves the screen or collides.
+void ExpectEveryShapeFits(engine::World& world, const char* scene) {
+  for (const Screen& s : kScreens) {
+    world.input().SetScreenSize({s.w, s.h});
+    Step(world, 2);
+    EXPECT_EQ(Problems(world, s.w, s.h), "") << scene << " at " << s.w << "x" << s.h;
+  }
+}
+
+TEST(ScreenLayout, TheMenuFitsEveryWindowShape) {
+  engine::log::SetQuiet(true);
+  render_test::GameContentWorld game;
+  game.world.input().SetScreenSize({1280, 720});
+  ASSERT_TRUE(game.Load("Menu"));
+  Step(game.world, 3);
+  ExpectEveryShapeFits(game.world, "menu with the consent dialog");
+  // The settings panel open over the menu.
+  GameObject* canvas = game.world.Find("CanvasMenu");
+  ASSERT_NE(canvas, nullptr);
+  engine::Transform* settingsAt = canvas->transform().Find("PanelSetting");
+  ASSERT_NE(settingsAt, nullptr);
+  GameObject* settings = settingsAt->gameObject();
+  if (GameObject* dialog = game.world.Find("PanelPrivacyPolicy")) dialog->SetActive(false);
+  settings->SetActive(true);
+  ExpectEveryShapeFits(game.world, "menu with its settings");
+  engine::log::SetQuiet(false);
+}
+
+TEST(ScreenLayout, TheHudFitsEveryWindowShape) {
+  engine::log::SetQuiet(true);
+  render_test::GameContentWorld game;
+  game.world.input().SetScreenSize({1280, 720});
+  ASSERT_TRUE(game.Load("Map"));
+  engine::GameObject* spawn = game.world.Find("SpawnPoint_1");
+  ASSERT_NE(spawn, nullptr);
+  engine::GameObject* person = game.world.Instantiate(game::kPlayerTemplatePath, spawn->transform().position());
+  ASSERT_NE(person, nullptr);
+  auto* hp = person->GetComponent<game::SyncPlayerHP>();
+  hp->CurrentHP = hp->MaxHP;
+  auto huds = game.world.FindObjectsOfType<game::UI_element>(true);
+  ASSERT_EQ(huds.size(), 1u);
+  huds[0]->SetLocalPlayer(person->GetComponent<game::PlayerController>());
+  Step(game.world, 3);
+  ExpectEveryShapeFits(game.world, "HUD on foot");
+  engine::log::SetQuiet(false);
+}
+
+}  // namespace
