@@ -42,6 +42,11 @@ struct ConnectionConfig {
   uint32_t handshakeTimeoutMs = 0;
   // false: every message goes out as its own ENet packet (measurements, one-message peers).
   bool batchMessages = true;
+  // 1: every Flush sends to every peer. n > 1: each Flush sends to one peer slot in n, in turn
+  // (slot modulo n), so that a peer gets at most one datagram of ours every n flushes (every n
+  // frames for a server that flushes once a frame) and the sending is spread evenly over the
+  // frames. What waits is at most n - 1 frames late; a disconnect still leaves at once.
+  uint32_t peerSendPeriod = 1;
 };
 
 inline bool IsReliable(QosType q) { return q == QosType::ReliableSequenced || q == QosType::Reliable; }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <random>
 #include <vector>
@@ -108,6 +109,13 @@ struct EnetTransport::Impl {
   uint64_t packetsSent = 0;
   std::vector<std::unique_ptr<PooledBuffer>> pool;  // free buffers
   std::unique_ptr<HeldAcks[]> held;                 // per peer slot
+  uint32_t sendPeriod = 1;  // config.peerSendPeriod, at least 1
+  uint32_t sendRound = 0;   // which share of the peers the next Flush() sends to
+  // The datagram ENet handled last (its sender's slot, -1 for none or a connect) and how many it
+  // has read in this call: see Intercept.
+  int lastDatagramPeer = -1;
+  uint32_t datagramsRead = 0;
+  bool holdingAcks = false;  // inside Poll
 
   LinkConditions cond;
   MsClock clock;
@@ -130,7 +138,38 @@ struct EnetTransport::Impl {
     dirty.clear();
     held = std::make_unique<HeldAcks[]>(host->peerCount);
     for (size_t i = 0; i < host->peerCount; ++i) enet_list_clear(&held[i].list);
+    sendPeriod = std::max<uint32_t>(1, c.peerSendPeriod);
+    sendRound = 0;
+    lastDatagramPeer = -1;
+    // ENet's host has no field of ours; the peer slots' application data, which ENet sets once at
+    // creation and never touches again, leads the intercept back here.
+    for (size_t i = 0; i < host->peerCount; ++i) host->peers[i].data = this;
+    host->intercept = &Impl::Intercept;
   }
+
+  // ENet reads every waiting datagram in one go and then, still inside enet_host_service, sends
+  // the acknowledgements they asked for: one datagram per peer that sent something reliable,
+  // besides the one our Flush sends. It calls this before it handles each datagram it read, so
+  // the acknowledgements the previous one queued are held back here for Flush (only those of the
+  // very last datagram of a read leave early). Returning 0 lets ENet handle the datagram.
+  static int ENET_CALLBACK Intercept(ENetHost* host, ENetEvent*) {
+    Impl* m = host->peerCount > 0 ? static_cast<Impl*>(host->peers[0].data) : nullptr;
+    if (!m || m->host != host || !m->holdingAcks) return 0;
+    ++m->datagramsRead;
+    if (m->lastDatagramPeer >= 0) m->HoldAcks(static_cast<uint32_t>(m->lastDatagramPeer));
+    m->lastDatagramPeer = -1;
+    if (host->receivedDataLength >= sizeof(enet_uint16)) {
+      enet_uint16 word = 0;
+      std::memcpy(&word, host->receivedData, sizeof word);
+      const unsigned id = ENET_NET_TO_HOST_16(word) &
+                          ~static_cast<unsigned>(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK);
+      if (id < host->peerCount) m->lastDatagramPeer = static_cast<int>(id);  // the connect id 0xFFF is not
+    }
+    return 0;
+  }
+
+  // The peers the Flush of this round sends to: every one, or one slot in sendPeriod, in turn.
+  bool DueThisRound(uint32_t peer) const { return sendPeriod <= 1 || peer % sendPeriod == sendRound; }
 
   ENetPeer* Peer(uint32_t i) const {
     if (!host || i >= host->peerCount) return nullptr;
@@ -267,11 +306,12 @@ struct EnetTransport::Impl {
 
   // Gives the held acknowledgements back to ENet (ahead of any it queued since) to be sent with
   // the next datagram; those of a peer that has gone or been replaced are dropped.
-  void ReleaseAcks() {
+  void ReleaseAcks(bool duePeersOnly = false) {
     if (!held || !host) return;
     for (size_t i = 0; i < host->peerCount; ++i) {
       HeldAcks& h = held[i];
       if (enet_list_empty(&h.list)) continue;
+      if (duePeersOnly && !DueThisRound(static_cast<uint32_t>(i))) continue;
       ENetPeer* p = &host->peers[i];
       if (p->connectID == h.connectId && p->state != ENET_PEER_STATE_DISCONNECTED &&
           p->state != ENET_PEER_STATE_ZOMBIE) {
@@ -460,12 +500,27 @@ bool EnetTransport::SendPacket(uint32_t peer, int channel, std::span<const uint8
 void EnetTransport::Flush() {
   Impl& m = *impl_;
   if (!m.host) return;
-  for (uint32_t index : m.dirty) m.FlushBatch(index);
-  m.dirty.clear();
+  if (m.sendPeriod <= 1) {
+    for (uint32_t index : m.dirty) m.FlushBatch(index);
+    m.dirty.clear();
+  } else {
+    // The peers of this round get their batches and acknowledgements; the others keep theirs
+    // for their own round.
+    size_t kept = 0;
+    for (uint32_t index : m.dirty) {
+      if (m.DueThisRound(index / static_cast<uint32_t>(m.Channels()))) {
+        m.FlushBatch(index);
+      } else {
+        m.dirty[kept++] = index;
+      }
+    }
+    m.dirty.resize(kept);
+  }
   m.ReleaseDelayed();
-  m.ReleaseAcks();
+  m.ReleaseAcks(true);
   enet_host_flush(m.host);
   m.CollectStats();
+  if (m.sendPeriod > 1) m.sendRound = (m.sendRound + 1) % m.sendPeriod;
 }
 
 bool EnetTransport::Service(const Handlers& h) {
@@ -481,17 +536,7 @@ bool EnetTransport::Poll(const Handlers& h) {
   if (!m.host) return true;
   m.inService = true;
   bool ok = true;
-  // Bounded so that a flood cannot hold the frame forever; the rest waits for the next call.
-  for (int budget = 8192; budget > 0 && !m.closeRequested; --budget) {
-    ENetEvent ev;
-    // ENet sends what it has queued inside this call (its pings, resends, handshakes, and the
-    // acknowledgements of what it received): ours were held back after the previous event.
-    int r = enet_host_service(m.host, &ev, 0);
-    if (r < 0) {
-      ok = false;
-      break;
-    }
-    if (r == 0) break;
+  auto handle = [&](ENetEvent& ev) {
     uint32_t peer = static_cast<uint32_t>(ev.peer - m.host->peers);
     switch (ev.type) {
       case ENET_EVENT_TYPE_CONNECT:
@@ -513,7 +558,39 @@ bool EnetTransport::Poll(const Handlers& h) {
         break;
       case ENET_EVENT_TYPE_NONE: break;
     }
+  };
+  // One enet_host_service reads the socket until it is empty (ENet's batch is 256 datagrams) and
+  // then hands out what that produced; the rest of the events come from ENet's queue without
+  // another round over the socket and every peer. The socket is read again only when the read
+  // may have stopped early: at a connect or disconnect (ENet returns those at once), when no
+  // datagram was read (the event came from ENet's queue or its timeout check), or after a full
+  // batch. Bounded so that a flood cannot hold the frame forever; the rest waits for the next call.
+  constexpr uint32_t kEnetReadBatch = 256;
+  int budget = 8192;
+  m.holdingAcks = true;
+  while (budget > 0 && !m.closeRequested) {
+    ENetEvent ev;
+    m.datagramsRead = 0;
+    // ENet sends what it has queued inside this call (its pings, resends, handshakes, and the
+    // acknowledgements of the last datagram it read): the others are held back (Intercept).
+    int r = enet_host_service(m.host, &ev, 0);
+    if (r < 0) {
+      ok = false;
+      break;
+    }
+    if (r == 0) break;
+    const bool readAll = ev.type == ENET_EVENT_TYPE_RECEIVE && m.datagramsRead > 0 && m.datagramsRead < kEnetReadBatch;
+    handle(ev);
+    --budget;
+    while (budget > 0 && !m.closeRequested && enet_host_check_events(m.host, &ev) > 0) {
+      handle(ev);
+      --budget;
+    }
+    if (readAll) break;
   }
+  m.holdingAcks = false;
+  if (m.lastDatagramPeer >= 0) m.HoldAcks(static_cast<uint32_t>(m.lastDatagramPeer));
+  m.lastDatagramPeer = -1;
   if (!m.closeRequested) m.KeepAlive(h);
   m.inService = false;
   if (m.closeRequested) {

@@ -10,7 +10,9 @@
 // - Poll() reads the socket until no event is left (bounded per call) and reports connects,
 //   disconnects and received packets through the handlers, on this thread. It sends nothing of
 //   ours: what the handlers queue, and the acknowledgements of what arrived, wait for the next
-//   Flush(), so that a peer gets one datagram per Flush where the channels allow.
+//   Flush(), so that a peer gets one datagram per Flush where the channels allow. With the
+//   configuration's peerSendPeriod n > 1 a Flush sends to one peer slot in n, in turn; the
+//   others keep their batches and acknowledgements for their own round.
 // - Service() is Flush(), Poll(), Flush(): for callers that answer within the call.
 // - Packet data is pooled: a batch's buffer is lent to ENet and comes back once ENet is done.
 // - Disconnect() sends what is queued for the peer, then closes; the handler sees the

@@ -56,6 +56,17 @@ engine::net::ConnectionConfig NetworkMenager::MakeNewConnectionConfig() {
   return c;
 }
 
+engine::net::ConnectionConfig NetworkMenager::DedicatedServerConfig() const {
+  engine::net::ConnectionConfig c = MakeNewConnectionConfig();
+  c.maxConnectionsPerAddress = maxConnectionsPerAddress;
+  // Each client hears from the server every second frame (30 datagrams a second at 60 frames),
+  // half of the clients in one frame and half in the next: per datagram the socket costs the
+  // server more than the game does, and what it carries (state every 0.2 s, remote calls) loses
+  // nothing by waiting one frame.
+  c.peerSendPeriod = 2;
+  return c;
+}
+
 void NetworkMenager::Awake() {
   NetworkManager::Awake();
   menuScene = true;
@@ -188,8 +199,7 @@ void NetworkMenager::ServerStart() {
   if (buttonStartServer) buttonStartServer->gameObject()->SetActive(false);
   if (TextServerOnline) TextServerOnline->SetActive(true);
   hostPort = port;
-  engine::net::ConnectionConfig config = MakeNewConnectionConfig();
-  config.maxConnectionsPerAddress = maxConnectionsPerAddress;
+  engine::net::ConnectionConfig config = DedicatedServerConfig();
   if (!StartServer(config, transportLimit)) startFailed = true;
 }
 
@@ -199,8 +209,7 @@ bool NetworkMenager::StartAutomaticServer() {
   networkPort = automaticPort;
   maxConnections = automaticLimit;
   StartupHostPlay = 0;
-  engine::net::ConnectionConfig config = MakeNewConnectionConfig();
-  config.maxConnectionsPerAddress = maxConnectionsPerAddress;
+  engine::net::ConnectionConfig config = DedicatedServerConfig();
   if (!StartServer(config, automaticLimit)) {
     engine::log::Error("dedicated server: cannot listen on port " + std::to_string(automaticPort) +
                        " (ports below 1024 need privileges: pass --port with a higher one)");

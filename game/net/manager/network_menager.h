@@ -77,6 +77,8 @@ class NetworkMenager : public engine::net::NetworkManager, public ServerListTarg
   std::function<void(bool joined, const std::string& why)> onServerLost;
 
   static engine::net::ConnectionConfig MakeNewConnectionConfig();
+  // MakeNewConnectionConfig with a dedicated server's own settings (per-address limit, send period).
+  engine::net::ConnectionConfig DedicatedServerConfig() const;
 
   void StartupHost();
   void JoinGame();

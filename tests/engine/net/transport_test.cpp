@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -207,6 +209,87 @@ TEST_F(Loopback, DelayedUnreliablePacketsWaitForTheirTime) {
   EXPECT_EQ(unreliable, 0);  // held: the link's clock has not moved
   now = 100;
   ASSERT_TRUE(PumpUntil([&] { server.Update(); client.Update(); }, [&] { return unreliable == 1; }));
+}
+
+// A server that serves many peers: what they send is acknowledged with the server's own flush,
+// and with a send period of 2 each peer hears from it every second flush, all of it in order.
+struct ManyPeers : ::testing::Test {
+  static constexpr int kPeers = 4;
+  NetServer server;
+  NetClient clients[kPeers];
+  std::vector<uint32_t> got[kPeers];
+  void SetUp() override {
+    engine::log::SetQuiet(true);
+    ConnectionConfig c = GameConfig(kPeers);
+    c.peerSendPeriod = 2;
+    ASSERT_TRUE(server.Listen(0, c, "127.0.0.1"));
+    for (int i = 0; i < kPeers; ++i) {
+      ASSERT_TRUE(clients[i].Connect("127.0.0.1", server.Port(), GameConfig()));
+      clients[i].RegisterHandler(201, [this, i](NetMessage& m) { got[i].push_back(m.reader.ReadPackedUInt32()); });
+    }
+    ASSERT_TRUE(PumpUntil([&] { PumpAll(); }, [&] {
+      for (auto& c : clients)
+        if (!c.IsConnected()) return false;
+      return server.ConnectionCount() == kPeers;
+    }));
+  }
+  void TearDown() override { engine::log::SetQuiet(false); }
+  void PumpAll() {
+    server.Update();
+    for (auto& c : clients) c.Update();
+  }
+};
+
+TEST_F(ManyPeers, ReceivingSendsAtMostTheLastDatagramsAcknowledgementsAndFlushSendsTheRest) {
+  int heard = 0;
+  server.RegisterHandler(200, [&](NetMessage&) { ++heard; });
+  // Let the handshake's own traffic settle first.
+  nettest::PumpFor([&] { PumpAll(); }, 100);
+  for (int round = 0; round < 5; ++round) {
+    for (auto& c : clients) {
+      c.Send(200, NetWriter(), 0);  // reliable: each asks for an acknowledgement
+      c.Flush();
+    }
+    ASSERT_TRUE(PumpUntil([] {}, [&] { return server.HasPendingInput(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the other peers' datagrams too
+    const uint64_t before = server.WireDatagramsSent();
+    const int heardBefore = heard;
+    server.Receive();
+    EXPECT_LE(server.WireDatagramsSent() - before, 1u) << "round " << round;
+    EXPECT_EQ(heard - heardBefore, kPeers) << "round " << round;
+    server.Flush();
+    server.Flush();  // both halves of the peers
+    EXPECT_GE(server.WireDatagramsSent() - before, static_cast<uint64_t>(kPeers - 1)) << "round " << round;
+  }
+}
+
+TEST_F(ManyPeers, WithASendPeriodOfTwoEachPeerHearsEverySecondFlushInOrder) {
+  nettest::PumpFor([&] { PumpAll(); }, 100);
+  constexpr uint32_t kFrames = 40;
+  const uint64_t before = server.WireDatagramsSent();
+  for (uint32_t frame = 0; frame < kFrames; ++frame) {
+    server.Receive();
+    for (int id : server.Connections()) {
+      NetWriter w;
+      w.WritePackedUInt32(frame);
+      server.Send(id, 201, w, 0);
+    }
+    server.Flush();
+    for (auto& c : clients) c.Update();
+  }
+  // One datagram per flush, to half of the peers: a quarter of one per peer per flush.
+  const uint64_t sent = server.WireDatagramsSent() - before;
+  EXPECT_GE(sent, kFrames * kPeers / 2);
+  EXPECT_LE(sent, kFrames * kPeers / 2 + 4);
+  ASSERT_TRUE(PumpUntil([&] { PumpAll(); }, [&] {
+    for (auto& g : got)
+      if (g.size() < kFrames) return false;
+    return true;
+  }));
+  for (auto& g : got) {
+    ASSERT_EQ(g.size(), kFrames);
+    for (uint32_t i = 0; i < kFrames; ++i) EXPECT_EQ(g[i], i);
+  }
 }
 
 TEST(Connect, NobodyListeningEndsInDisconnectedWithTimeout) {
