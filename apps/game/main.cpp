@@ -48,6 +48,9 @@ int main(int argc, char** argv) {
   cli.add_option("--build-version", opt.buildVersion, "Application version (default: the settings' application.version)");
   cli.add_option("--master", opt.master, "Master server HOST:PORT (default: the settings' masterServer)");
   cli.add_option("--server-name", opt.serverName, "Name a dedicated server registers under (default: server.name)");
+  cli.add_option("--clock", opt.clock,
+                 "Start the local clock at \"YYYY-MM-DD HH:MM:SS\", for tests (default: the settings' platform.clock, "
+                 "else the system clock)");
   cli.add_option("--seed", seed, "Seed of the random generator; a script's seed wins (default: 1)");
   cli.add_option("--frame-time", appOpt.frameTime, "Headless frame step in seconds, (0, 0.25] (default: 1/60)");
   cli.add_option("--max-seconds", appOpt.maxSeconds, "Stop after this many game seconds (default: 0, no limit)");

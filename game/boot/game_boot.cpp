@@ -116,6 +116,14 @@ bool Game::Install(engine::World& world, engine::App& app, const GameOptions& op
   if (!InstallLobby(world, options)) return false;
   InstallShopDump(app);
   engine::Platform::Install(world, settings_);
+  if (!options.clock.empty()) {
+    engine::LocalTime start;
+    if (!engine::ParseLocalTime(options.clock, &start)) {
+      engine::log::Error("--clock wants \"YYYY-MM-DD HH:MM:SS\", got \"" + options.clock + "\"");
+      return false;
+    }
+    engine::Platform::Of(world).SetNow(start);
+  }
   InstallOnline(world, settings_);
   InstallOnlineAutomation(app);
   RegisterScenes(world);
@@ -139,6 +147,8 @@ bool Game::InstallLobby(engine::World& world, const GameOptions& options) {
   lobby.serverName = options.serverName.empty() ? settings_.GetString("server.name", lobby.serverName)
                                                 : options.serverName;
   lobby.automaticRegistration = options.server && options.autoRegister;
+  // The host cache ages by the platform's clock, so a run started at another time sees its age.
+  lobby.wallClock = [&world] { return engine::Platform::Of(world).NowSeconds(); };
   if (!options.master.empty() && !ParseHostPort(options.master, &lobby.masterAddress, &lobby.masterPort)) {
     engine::log::Error("--master wants HOST:PORT, got \"" + options.master + "\"");
     return false;

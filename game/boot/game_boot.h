@@ -33,6 +33,7 @@ struct GameOptions {
   std::string buildVersion;     // the application version; empty: the settings' one
   std::string master;           // HOST:PORT of the master server; empty: the settings' one
   std::string serverName;       // the name a self-registering server announces
+  std::string clock;            // "YYYY-MM-DD HH:MM:SS" local time to start the clock at (tests); empty: platform.clock
 };
 
 class Game {
@@ -41,7 +42,7 @@ class Game {
   ~Game();
   // Returns false (after logging why) when the game cannot start: a --config file that cannot be
   // read or is not a JSON object, a data directory that cannot be written (unless inMemoryPrefs),
-  // a connection limit outside 1..50, a malformed --master or --connect.
+  // a connection limit outside 1..50, a malformed --master, --connect or --clock.
   bool Install(engine::World& world, engine::App& app, const GameOptions& options);
 
   const engine::Settings& settings() const { return settings_; }

@@ -69,7 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"HeadlessWithNothingToDo", "--headless --data-dir DIR --max-seconds 0.1", 0,
              "headless with nothing to do (no --script, --connect, --offline or --server): showing the menu for 0.1"},
         Case{"HelpShowsDefaults", "--help", 0, "(default: server.maxPlayers, 50)"},
-        Case{"ConnectWithoutPort", "--headless --data-dir DIR --connect 127.0.0.1", 1, "--connect wants HOST:PORT"}),
+        Case{"ConnectWithoutPort", "--headless --data-dir DIR --connect 127.0.0.1", 1, "--connect wants HOST:PORT"},
+        Case{"ClockNotADate", "--headless --data-dir DIR --clock tomorrow --max-seconds 0.1", 1,
+             "--clock wants \"YYYY-MM-DD HH:MM:SS\""}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.label); });
 
 TEST(GameCommandLineHelp, EveryOptionShowsItsDefault) {
@@ -77,7 +79,7 @@ TEST(GameCommandLineHelp, EveryOptionShowsItsDefault) {
   Outcome o = RunGame("--help", dir);
   ASSERT_EQ(o.code, 0);
   for (const char* flag : {"--config", "--data-dir", "--name", "--port", "--max-players", "--build-version", "--master",
-                           "--server-name", "--seed", "--frame-time", "--max-seconds", "--realtime", "--unpaced",
+                           "--server-name", "--clock", "--seed", "--frame-time", "--max-seconds", "--realtime", "--unpaced",
                            "--in-memory-prefs"}) {
     std::regex line(std::string("\n +") + flag + "[^\n]*default");
     EXPECT_TRUE(std::regex_search(o.output, line)) << flag << " shows no default:\n" << o.output;
