@@ -1,6 +1,8 @@
 // SyncPlayer: the state commands (ids, ragdoll, name, pose, transform), the weapon-id, ragdoll and
 // name transmission of the local player with their resend times, death and standing up, and the
 // chat line's command and remote call.
+#include <cmath>
+
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -78,11 +80,23 @@ void SyncPlayer::CmdSyncPlayerName(std::string namePlaeyr) { SyncPlayerName = Pl
 void SyncPlayer::CmdChangeIdWeapon(int32_t idWeapon) { SyncIdWeapon = idWeapon; }
 void SyncPlayer::CmdChangeIdTypeGun(int32_t idTypeGun) { SyncIdTypeGun = idTypeGun; }
 void SyncPlayer::CmdChangeIdGun(int32_t idGun) { SyncIdGun = idGun; }
-void SyncPlayer::CmdBoneAbdomenX(float AbdomenX) { SyncBoneAbdomenX = AbdomenX; }
-void SyncPlayer::CmdBoneAbdomenY(float AbdomenY) { SyncBoneAbdomenY = AbdomenY; }
-void SyncPlayer::CmdPointLookWeaponPosition(engine::Vec3 pos) { SyncPointLookWeapon = pos; }
+// A pose or aim that is not a number would be relayed to every view and bend its bones or aim
+// its weapon at nothing: such a value is dropped, whoever sent it, and the last one stays.
+void SyncPlayer::CmdBoneAbdomenX(float AbdomenX) {
+  if (std::isfinite(AbdomenX)) SyncBoneAbdomenX = AbdomenX;
+}
+void SyncPlayer::CmdBoneAbdomenY(float AbdomenY) {
+  if (std::isfinite(AbdomenY)) SyncBoneAbdomenY = AbdomenY;
+}
+void SyncPlayer::CmdPointLookWeaponPosition(engine::Vec3 pos) {
+  if (Finite(pos)) SyncPointLookWeapon = pos;
+}
 
 void SyncPlayer::CmdProvidePositionToServer(engine::Vec3 pos) {
+  if (!Finite(pos)) {
+    RefuseClaim(Claim::Position, "position " + Describe(pos) + " refused: not a place");
+    return;
+  }
   if (TrustsClaims()) {
     const double now = world().time().time;
     if (!moveGate_.Accept(pos, now)) {
@@ -93,7 +107,9 @@ void SyncPlayer::CmdProvidePositionToServer(engine::Vec3 pos) {
   }
   syncPos = pos;
 }
-void SyncPlayer::CmdProvideRotationToServer(float rot) { syncRot = rot; }
+void SyncPlayer::CmdProvideRotationToServer(float rot) {
+  if (std::isfinite(rot)) syncRot = rot;
+}
 
 // --- chat ---
 

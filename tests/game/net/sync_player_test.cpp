@@ -105,6 +105,34 @@ TEST_F(OfflineActions, VehicleDamageOutsideWhatTheGameSendsIsDroppedWithOneLine)
   EXPECT_EQ(car->CurrentHP.value(), 180);
 }
 
+TEST_F(OfflineActions, PoseAimTurnAndPlaceThatAreNotNumbersAreDroppedForEveryPlayer) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  // The host's own player (whose claims the server trusts) and another player (whose commands the
+  // server runs for its remote owner and checks).
+  for (SyncPlayer* p : {me, other}) {
+    const engine::Vec3 place = p->transform().position() + engine::Vec3(0.5f, 0, 0);
+    p->CmdProvidePositionToServer(place);
+    p->CmdProvideRotationToServer(30);
+    p->CmdBoneAbdomenX(0.25f);
+    p->CmdBoneAbdomenY(-0.5f);
+    p->CmdPointLookWeaponPosition(engine::Vec3(1, 2, 3));
+    for (float bad : {nan, inf, -inf}) {
+      p->CmdProvidePositionToServer(engine::Vec3(bad, 0, 0));
+      p->CmdProvideRotationToServer(bad);
+      p->CmdBoneAbdomenX(bad);
+      p->CmdBoneAbdomenY(bad);
+      p->CmdPointLookWeaponPosition(engine::Vec3(0, bad, 0));
+    }
+    const char* who = p == me ? "the host's own player" : "another player";
+    EXPECT_EQ(p->syncPos.value(), place) << who;
+    EXPECT_EQ(p->syncRot.value(), 30) << who;
+    EXPECT_EQ(p->SyncBoneAbdomenX.value(), 0.25f) << who;
+    EXPECT_EQ(p->SyncBoneAbdomenY.value(), -0.5f) << who;
+    EXPECT_EQ(p->SyncPointLookWeapon.value(), engine::Vec3(1, 2, 3)) << who;
+  }
+}
+
 TEST_F(OfflineActions, ARocketShotBuildsTheRocketOnTheShootersOwnDevice) {
   int built = 0;
   game.world.resources().RegisterTemplate("PrefWeapons/Rocket", [&](engine::World& w) {
