@@ -21,7 +21,8 @@ bool Plausible(const MasterMsgTypes::Room& r) {
 }  // namespace
 
 bool ParseStamp(const std::string& text, int64_t* out) {
-  if (text.empty() || text.size() > 19) return false;
+  // from_chars takes a leading minus sign ("-0" would read as 0): digits only.
+  if (text.empty() || text.size() > 19 || text[0] < '0' || text[0] > '9') return false;
   const char* b = text.data();
   const char* e = b + text.size();
   auto r = std::from_chars(b, e, *out);

@@ -303,6 +303,24 @@ std::vector<uint8_t> ListBytes(const std::vector<M::Room>& rooms) {
   return {w.Data().begin(), w.Data().end()};
 }
 
+TEST(MasterClientCache, TheSavedStampIsPlainDecimalDigits) {
+  struct StampCase {
+    const char* text;
+    bool ok;
+    int64_t value;
+  };
+  const StampCase cases[] = {
+      {"1800000000", true, 1800000000}, {"0", true, 0},     {"-0", false, 0},  {"-5", false, 0},
+      {"+5", false, 0},                 {"", false, 0},     {"12a", false, 0}, {" 1", false, 0},
+      {"99999999999999999999", false, 0},
+  };
+  for (const StampCase& c : cases) {
+    int64_t out = -1;
+    EXPECT_EQ(ParseStamp(c.text, &out), c.ok) << c.text;
+    if (c.ok) EXPECT_EQ(out, c.value) << c.text;
+  }
+}
+
 TEST(MasterClientReplies, BadHostListsAreDroppedOrShownCleaned) {
   std::vector<uint8_t> good = ListBytes({{"A", "127.0.0.1", 7001, 50, 0, "1.0"}, {"B", "127.0.0.1", 7002, 50, 0, "1.0"}});
   std::vector<uint8_t> truncated(good.begin(), good.end() - 3);
