@@ -89,7 +89,8 @@ struct Gatherer {
   Vec3 shadowCenter;
   float shadowRadius;
 
-  void Add(Mesh mesh, const Mat4& model, const Vec4& color, bool unlit, bool castShadows, float soot = 0) {
+  void Add(Mesh mesh, const Mat4& model, const Vec4& color, bool unlit, bool castShadows, float soot = 0,
+           float surface = 0) {
     Vec3 c(model[3]);
     float radius = MaxScale(model) * 0.87f;
     // Round shapes that are small on screen take the coarse mesh: the software rasteriser pays
@@ -108,7 +109,7 @@ struct Gatherer {
       ++out.culled;
       return;
     }
-    Instance in{model, color, unlit ? 1.0f : 0.0f, soot};
+    Instance in{model, color, unlit ? 1.0f : 0.0f, soot, surface};
     if (color.a < 0.99f) {
       out.seeThrough.push_back({mesh, in, Distance(c, eye)});
     } else {
@@ -122,12 +123,13 @@ struct Gatherer {
     const Vec4& color = s.DrawnColor();
     const bool unlit = s.DrawnUnlit();
     const float soot = s.DrawnSoot();
+    const float surface = float(s.surface);
     switch (s.shape) {
-      case Shape::Box: Add(Mesh::Cube, glm::scale(base, z), color, unlit, s.castShadows, soot); break;
+      case Shape::Box: Add(Mesh::Cube, glm::scale(base, z), color, unlit, s.castShadows, soot, surface); break;
       case Shape::Sphere: Add(Mesh::Sphere, glm::scale(base, z), color, unlit, s.castShadows, soot); break;
       case Shape::Cylinder: Add(Mesh::Cylinder, glm::scale(base, z), color, unlit, s.castShadows, soot); break;
       // A flat quad (ground, road, decal) has nothing below it to shade: it casts no shadow.
-      case Shape::Quad: Add(Mesh::Quad, glm::scale(base, Vec3(z.x, 1, z.z)), color, unlit, false, soot); break;
+      case Shape::Quad: Add(Mesh::Quad, glm::scale(base, Vec3(z.x, 1, z.z)), color, unlit, false, soot, surface); break;
       case Shape::Capsule: {
         float r = z.x * 0.5f;
         float h = std::max(z.y, z.x);

@@ -34,6 +34,7 @@ struct Instance {
   Vec4 color{1};
   float unlit = 0;
   float soot = 0;  // a material's charring, 0 clean .. 1 burnt
+  float surface = 0;  // engine::Surface: the pattern drawn over the colour
 };
 
 struct SeeThrough {

@@ -167,6 +167,9 @@ MeshBuffers BuildMesh(Mesh mesh, GLuint instanceBuffer) {
   glEnableVertexAttribArray(8);
   glVertexAttribPointer(8, 1, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)offsetof(Instance, soot));
   glVertexAttribDivisor(8, 1);
+  glEnableVertexAttribArray(9);
+  glVertexAttribPointer(9, 1, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)offsetof(Instance, surface));
+  glVertexAttribDivisor(9, 1);
   glBindVertexArray(0);
   m.indexCount = GLsizei(idx.size());
   return m;

@@ -28,11 +28,13 @@ layout(location=5) in vec4 iM3;
 layout(location=6) in vec4 iColor;
 layout(location=7) in float iUnlit;
 layout(location=8) in float iSoot;
+layout(location=9) in float iSurface;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform vec3 uSunDir; uniform vec3 uSunColor; uniform vec3 uAmbient; uniform vec3 uGround;
 out vec3 vWorld; out vec3 vLit; out vec3 vSun; out float vAlpha;
 out vec3 vLocal; flat out float vSoot;
+flat out int vSurface; flat out vec3 vFace; flat out vec3 vHalf;
 #if SHADOW_MODE != 0
 out vec4 vLight; out float vBias;
 #endif
@@ -51,6 +53,9 @@ void main() {
   // The soot pattern lives in the shape's own metres, so it rides along with a moving wreck.
   vLocal = aPos * vec3(length(m[0].xyz), length(m[1].xyz), length(m[2].xyz));
   vSoot = iSoot;
+  vSurface = int(iSurface + 0.5);
+  vFace = aNormal;
+  vHalf = vec3(length(m[0].xyz), length(m[1].xyz), length(m[2].xyz)) * 0.5;
 #if SHADOW_MODE != 0
   vLight = uLightViewProj * w;
   vBias = max(0.0025 * (1.0 - diffuse), 0.0006);
@@ -61,6 +66,7 @@ void main() {
 const char* kShapeFS = R"(
 in vec3 vWorld; in vec3 vLit; in vec3 vSun; in float vAlpha;
 in vec3 vLocal; flat in float vSoot;
+flat in int vSurface; flat in vec3 vFace; flat in vec3 vHalf;
 #if SHADOW_MODE != 0
 in vec4 vLight; in float vBias;
 uniform sampler2DShadow uShadowMap; uniform float uShadowStrength; uniform float uTexel;
@@ -99,8 +105,46 @@ vec3 Soot(vec3 c) {
   burnt += vec3(0.16, 0.06, 0.01) * step(0.9, b) * a;
   return mix(c, burnt, vSoot);
 }
+// Surfaces (engine::Surface): a brightness pattern over the lit colour, from the shape's own
+// metres. 1 asphalt, 2 a road (asphalt with a dashed centre line along its longer side), 3 grass,
+// 4 paving slabs, 5 a facade with rows of windows on its sides. Only patterned shapes pay for it.
+float Hash(vec2 p) { return fract(sin(dot(p, vec2(12.9898, 78.233))) * 43758.5453); }
+vec3 Pattern(vec3 c) {
+  vec2 flat2 = vLocal.xz;
+  if (vSurface <= 2) {
+    float grain = 0.95 + 0.05 * Hash(floor(flat2 * 0.8)) + 0.05 * Hash(floor(flat2 * 0.25));
+    c *= grain;
+    if (vSurface == 2) {
+      bool alongZ = vHalf.z >= vHalf.x;
+      float across = alongZ ? vLocal.x : vLocal.z, along = alongZ ? vLocal.z : vLocal.x;
+      float len = alongZ ? vHalf.z : vHalf.x, wide = alongZ ? vHalf.x : vHalf.z;
+      if (len > wide * 1.5 && abs(across) < 0.12 && fract(along / 6.0) < 0.5) c = c * 3.2 + vec3(0.04);
+    }
+    return c;
+  }
+  if (vSurface == 3) {
+    float patch = Hash(floor(flat2 * 0.4)), tuft = Hash(floor(flat2 * 1.5));
+    return c * vec3(0.9 + 0.18 * patch, 0.92 + 0.16 * patch, 0.9) * (0.96 + 0.07 * tuft);
+  }
+  if (vSurface == 4) {
+    vec2 slab = fract(flat2 / 1.2);
+    float joint = step(0.06, slab.x) * step(0.06, slab.y);
+    return c * (0.8 + 0.2 * joint) * (0.95 + 0.08 * Hash(floor(flat2 / 1.2)));
+  }
+  // Facade: windows on the side faces, in storeys of 3.2 m, 3 m apart, none on the ground floor's
+  // lowest metre or in the top half storey.
+  if (abs(vFace.y) > 0.5) return c;
+  float u = abs(vFace.x) > 0.5 ? vLocal.z : vLocal.x;
+  float v = vLocal.y + vHalf.y;
+  vec2 cell = vec2(fract(u / 3.0 + 0.5), fract(v / 3.2));
+  bool window = cell.x > 0.28 && cell.x < 0.72 && cell.y > 0.32 && cell.y < 0.82 && v > 1.0 && v < vHalf.y * 2.0 - 1.6;
+  if (!window) return c;
+  float lit = Hash(floor(vec2(u / 3.0 + 0.5, v / 3.2)) + vFace.xz * 7.0);
+  return mix(vec3(0.10, 0.13, 0.18), vec3(0.55, 0.62, 0.70), 0.25 + 0.5 * lit) * (0.5 + 0.5 * (c.r + c.g + c.b));
+}
 void main() {
   vec3 c = vLit + vSun * Shadow();
+  if (vSurface > 0) c = Pattern(c);
   if (vSoot > 0.0) c = Soot(c);
   float d = distance(vWorld, uEye);
   c = mix(c, uFogColor, clamp((d - uFogStart) / max(uFogEnd - uFogStart, 0.001), 0.0, 1.0));

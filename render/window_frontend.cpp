@@ -5,10 +5,12 @@
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -42,6 +44,73 @@ ImFont* LoadFont(ImGuiIO& io, const char* const* paths, size_t n) {
     if (std::filesystem::exists(paths[i])) return io.Fonts->AddFontFromFileTTF(paths[i], 32.0f, nullptr, ranges);
   }
   return nullptr;
+}
+
+// A multisampled colour + depth target the 3D view is drawn into and then resolved from.
+struct MultisampleTarget {
+  GLuint fbo = 0, color = 0, depth = 0;
+  int w = 0, h = 0, samples = 0;
+
+  // False when the driver cannot make it (the caller then draws without).
+  bool Ensure(int width, int height, int wantSamples) {
+    if (fbo && width == w && height == h && wantSamples == samples) return true;
+    Destroy();
+    w = width;
+    h = height;
+    samples = wantSamples;
+    glGenRenderbuffers(1, &color);
+    glBindRenderbuffer(GL_RENDERBUFFER, color);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, w, h);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE && glGetError() == GL_NO_ERROR;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!ok) Destroy();
+    return ok;
+  }
+
+  void Destroy() {
+    if (fbo) glDeleteFramebuffers(1, &fbo);
+    if (color) glDeleteRenderbuffers(1, &color);
+    if (depth) glDeleteRenderbuffers(1, &depth);
+    fbo = color = depth = 0;
+    w = h = samples = 0;
+  }
+};
+
+bool SoftwareRasteriser() {
+  const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  std::string name = r ? r : "";
+  for (const char* soft : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer"}) {
+    if (name.find(soft) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// How many samples to ask for: the wish, within what the driver offers (0 = off).
+int UsableSamples(int wish) {
+  if (wish == WindowOptions::kAutoAntiAliasing) {
+    if (SoftwareRasteriser()) {
+      engine::log::Info("window: software rasteriser; anti-aliasing off unless window.antiAliasing asks for it");
+      return 0;
+    }
+    wish = 4;
+  }
+  if (wish <= 1) return 0;
+  GLint most = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &most);
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  if (most <= 1) {
+    engine::log::Info("window: the GL driver offers no multisampling; the 3D view is drawn without anti-aliasing");
+    return 0;
+  }
+  return std::min(wish, int(most));
 }
 
 // An offscreen colour + depth target.
@@ -96,6 +165,7 @@ class SdlWindow final : public WindowFrontend {
       }
       frame_.Destroy();
       scaled_.Destroy();
+      multisample_.Destroy();
       SDL_GL_DeleteContext(gl_);
     }
     sound_.reset();
@@ -136,6 +206,7 @@ class SdlWindow final : public WindowFrontend {
     }
     scene_ = std::make_unique<SceneRenderer>();
     if (!scene_->ok()) return false;
+    samples_ = UsableSamples(o.antiAliasingSamples);
 
     IMGUI_CHECKVERSION();
     imgui_ = ImGui::CreateContext();
@@ -197,14 +268,12 @@ class SdlWindow final : public WindowFrontend {
     if (scale < 0.99f) {
       int sw = std::max(1, int(float(drawW_) * scale)), sh = std::max(1, int(float(drawH_) * scale));
       scaled_.Ensure(sw, sh);
-      glBindFramebuffer(GL_FRAMEBUFFER, scaled_.fbo);
-      st = scene_->Draw(list_, rs, sw, sh);
+      st = DrawScene(scaled_.fbo, sw, sh, rs);
       glBindFramebuffer(GL_READ_FRAMEBUFFER, scaled_.fbo);
       glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame_.fbo);
       glBlitFramebuffer(0, 0, sw, sh, 0, 0, drawW_, drawH_, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     } else {
-      glBindFramebuffer(GL_FRAMEBUFFER, frame_.fbo);
-      st = scene_->Draw(list_, rs, drawW_, drawH_);
+      st = DrawScene(frame_.fbo, drawW_, drawH_, rs);
     }
     if (measure_) glFinish();
     auto t2 = Clock::now();
@@ -263,8 +332,29 @@ class SdlWindow final : public WindowFrontend {
   RenderTimings lastTimings() const override { return timings_; }
   int drawableWidth() const override { return drawW_; }
   int drawableHeight() const override { return drawH_; }
+  int antiAliasingSamples() const override { return samples_; }
 
  private:
+  // The 3D view into `target`: through the multisampled target and resolved when anti-aliasing is
+  // on, straight in otherwise (or once the multisampled target has failed).
+  FrameStats DrawScene(GLuint target, int w, int h, const engine::RenderSettings& rs) {
+    if (samples_ > 0 && !multisample_.Ensure(w, h, samples_)) {
+      engine::log::Warning("window: no " + std::to_string(samples_) +
+                           "x multisampled frame target; the 3D view is drawn without anti-aliasing");
+      samples_ = 0;
+    }
+    if (samples_ == 0) {
+      glBindFramebuffer(GL_FRAMEBUFFER, target);
+      return scene_->Draw(list_, rs, w, h);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, multisample_.fbo);
+    FrameStats st = scene_->Draw(list_, rs, w, h);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, multisample_.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    return st;
+  }
+
   // With GAME_RENDER_STATS=N in the environment, one log line every N seconds: the mean time
   // Render took (the GPU finished) and what was drawn. For measuring a real scene in the game.
   void NoteStats(double ms, const FrameStats& st) {
@@ -279,9 +369,10 @@ class SdlWindow final : public WindowFrontend {
     ++statsFrames_;
     double elapsed = Ms(statsStart_, Clock::now()) / 1000;
     if (elapsed < statsEvery_) return;
-    char line[200];
-    std::snprintf(line, sizeof line, "render: %dx%d, %d frames, mean %.2f ms to draw, %.1f frames/s (%zu shapes, %zu shadow casters)",
-                  drawW_, drawH_, statsFrames_, statsMs_ / statsFrames_, statsFrames_ / elapsed, st.instances, st.shadowCasters);
+    char line[220];
+    std::snprintf(line, sizeof line, "render: %dx%d, %d frames, mean %.2f ms to draw, %.1f frames/s (%zu shapes, %zu shadow casters, %dx AA)",
+                  drawW_, drawH_, statsFrames_, statsMs_ / statsFrames_, statsFrames_ / elapsed, st.instances, st.shadowCasters,
+                  samples_);
     engine::log::Info(line);
     statsMs_ = 0;
     statsFrames_ = 0;
@@ -308,6 +399,8 @@ class SdlWindow final : public WindowFrontend {
   std::shared_ptr<SoundOutput> sound_;
   DrawList list_;
   Target frame_, scaled_;
+  MultisampleTarget multisample_;
+  int samples_ = 0;  // anti-aliasing samples in use, 0 off
   int winW_ = 0, winH_ = 0, drawW_ = 0, drawH_ = 0;
   bool hasFrame_ = false, measure_ = false;
   InputTranslator input_;

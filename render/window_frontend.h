@@ -27,6 +27,12 @@ struct WindowOptions {
   bool hidden = false;      // no visible window (tests, screenshots)
   bool sound = true;        // open an audio device if there is one
   bool resizable = true;
+  // Multisample anti-aliasing of the 3D view: samples per pixel (0 or 1 off), clamped to what the
+  // GL driver offers; where it offers none, or the multisampled target cannot be made, the view is
+  // drawn without (and a log line says so). kAutoAntiAliasing: 4 on a GPU, off on a software
+  // rasteriser (Mesa's llvmpipe draws a multisampled frame at about twice the cost).
+  static constexpr int kAutoAntiAliasing = -1;
+  int antiAliasingSamples = kAutoAntiAliasing;
   // Install engine::DesktopControls in the worlds it shows: keys and mouse drive the on-screen
   // sticks and buttons, with these keys (fill them from the settings: keys.ApplySettings(s)).
   bool desktopControls = true;
@@ -47,6 +53,8 @@ class WindowFrontend : public engine::Frontend {
   virtual RenderTimings lastTimings() const = 0;
   virtual int drawableWidth() const = 0;
   virtual int drawableHeight() const = 0;
+  // Anti-aliasing samples the 3D view is drawn with now (0: none).
+  virtual int antiAliasingSamples() const = 0;
 };
 
 // nullptr (and a log line) when there is no display or no OpenGL 3.3 core context.

@@ -8,5 +8,6 @@ bool HasDisplay() { return render::DisplayAvailable(); }
 std::unique_ptr<engine::Frontend> CreateWindow(const engine::Settings& settings) {
   render::WindowOptions options;
   options.keys.ApplySettings(settings);
+  options.antiAliasingSamples = settings.GetInt("window.antiAliasing", options.antiAliasingSamples);
   return render::CreateWindowFrontend(options);
 }

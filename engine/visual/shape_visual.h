@@ -11,6 +11,9 @@
 //   Quad      a flat square in local x-z facing +y: size.x by size.z (ground, roads, decals)
 //
 // The material slot, when set, is drawn instead of `color` and `unlit` (engine/visual/material.h).
+// `surface` asks the window for a simple pattern over the colour, so streets read as streets:
+// asphalt with a dashed centre line along a road's length, grass, paving slabs, a facade's rows
+// of windows. It changes nothing but the picture.
 #include "engine/core/component.h"
 #include "engine/math/math.h"
 #include "engine/visual/material.h"
@@ -18,6 +21,7 @@
 namespace engine {
 
 enum class Shape { Box, Sphere, Cylinder, Capsule, Quad };
+enum class Surface { Plain, Asphalt, Road, Grass, Paving, Facade };
 
 class ShapeVisual : public Component {
  public:
@@ -32,6 +36,7 @@ class ShapeVisual : public Component {
   bool castShadows = true;
   bool unlit = false;          // glowing things: lamps, muzzle flashes, sky pieces
   MaterialRef material;        // empty: the colour above
+  Surface surface = Surface::Plain;
 
   // What the window draws: the material's colour when one is set, else `color`.
   const Vec4& DrawnColor() const { return material ? material->color : color; }

@@ -56,13 +56,17 @@ GameObject* SolidBox(engine::World& w, GameObject* parent, const std::string& na
 void Ground(engine::World& w, GameObject* city, const city::Layout& l) {
   using namespace city;
   SolidBox(w, city, "Ground", Vec3((kMinX + kMaxX) / 2, -0.5f, (kMinZ + kMaxZ) / 2),
-           Vec3(kMaxX - kMinX, 1, kMaxZ - kMinZ), kGround);
+           Vec3(kMaxX - kMinX, 1, kMaxZ - kMinZ), kGround)
+      ->GetComponent<engine::ShapeVisual>()
+      ->surface = engine::Surface::Grass;
   GameObject* raised = w.CreateObject("RaisedGround", city);
   for (const Terrace& t : l.terraces) {
     // From below the ground up to the terrace's top, so no gap shows at its foot.
     const float bottom = -1;
     SolidBox(w, raised, t.name, Vec3((t.x0 + t.x1) / 2, (t.top + bottom) / 2, (t.z0 + t.z1) / 2),
-             Vec3(t.x1 - t.x0, t.top - bottom, t.z1 - t.z0), kRaised);
+             Vec3(t.x1 - t.x0, t.top - bottom, t.z1 - t.z0), kRaised)
+        ->GetComponent<engine::ShapeVisual>()
+        ->surface = engine::Surface::Paving;
   }
 }
 
@@ -81,7 +85,8 @@ void Ramps(engine::World& w, GameObject* city, const city::Layout& l) {
     // Half a metre longer at each end so the slab tucks under the ground and the terrace.
     const Vec3 size(r.width, thick, length + 1);
     const Vec3 center = (a + b) * 0.5f - (rot * engine::kUp) * (thick / 2);
-    SolidBox(w, ramps, r.name, center, size, kAsphalt, rot);
+    SolidBox(w, ramps, r.name, center, size, kAsphalt, rot)->GetComponent<engine::ShapeVisual>()->surface =
+        engine::Surface::Asphalt;
   }
 }
 
@@ -93,6 +98,7 @@ void Roads(engine::World& w, GameObject* city, const city::Layout& l) {
     o->transform().SetPosition(Vec3((r.x0 + r.x1) / 2, r.height + 0.02f, (r.z0 + r.z1) / 2));
     auto* v = o->AddComponent<engine::ShapeVisual>(engine::Shape::Quad, Vec3(r.x1 - r.x0, 1, r.z1 - r.z0), kAsphalt);
     v->castShadows = false;
+    v->surface = engine::Surface::Road;
   }
 }
 
@@ -102,6 +108,7 @@ void Buildings(engine::World& w, GameObject* city, const city::Layout& l) {
   for (const city::Building& b : city::Buildings(l)) {
     GameObject* o = SolidBox(w, root, "Building_" + std::to_string(++n), b.center + Vec3(0, b.size.y / 2, 0), b.size,
                              b.color);
+    o->GetComponent<engine::ShapeVisual>()->surface = engine::Surface::Facade;
     // A darker roof rim reads better from the street camera.
     GameObject* roof = w.CreateObject("Roof", o);
     roof->transform().SetLocalPosition(Vec3(0, b.size.y / 2 + 0.25f, 0));
