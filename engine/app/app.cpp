@@ -20,19 +20,22 @@ App::~App() = default;
 
 void App::RegisterBaseActions() {
   script_.RegisterAction("key", [](World& w, const json& s) {
-    if (!s["key"].is_string()) return false;
-    bool down = s.value("down", true);
-    if (down) {
-      w.input().Press(s["key"].get<std::string>());
+    std::optional<std::string> key = StepString(s, "key");
+    const json* down = StepField(s, "down");
+    if (!key || (down && !down->is_boolean())) return false;
+    if (!down || down->get<bool>()) {
+      w.input().Press(*key);
     } else {
-      w.input().Release(s["key"].get<std::string>());
+      w.input().Release(*key);
     }
     return true;
   });
   script_.RegisterAction("tap", [this](World& w, const json& s) {
-    const json& p = s["tap"];
-    if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number()) return false;
-    w.input().MovePointer({p[0].get<float>(), p[1].get<float>()});
+    const json* p = StepField(s, "tap");
+    if (!p || !p->is_array() || p->size() != 2) return false;
+    std::optional<float> x = AsFloat((*p)[0]), y = AsFloat((*p)[1]);
+    if (!x || !y) return false;
+    w.input().MovePointer({*x, *y});
     w.input().Press("Mouse0");
     tapRelease_ = true;  // released before the next frame (see Step)
     return true;

@@ -1,6 +1,7 @@
 #include "engine/app/script.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <fstream>
 #include <sstream>
 
@@ -89,9 +90,42 @@ bool ScriptRunner::LoadText(const std::string& text, std::string* error) {
   return true;
 }
 
+const json* StepField(const json& step, const char* key) {
+  if (!step.is_object()) return nullptr;
+  auto it = step.find(key);
+  return it == step.end() ? nullptr : &*it;
+}
+
+std::optional<float> AsFloat(const json& value) {
+  if (!value.is_number()) return std::nullopt;
+  return static_cast<float>(std::clamp(value.get<double>(), -double(FLT_MAX), double(FLT_MAX)));
+}
+
+std::optional<float> StepFloat(const json& step, const char* key) {
+  const json* v = StepField(step, key);
+  return v ? AsFloat(*v) : std::nullopt;
+}
+
+float StepFloatOr(const json& step, const char* key, float fallback) {
+  if (!StepField(step, key)) return fallback;
+  return StepFloat(step, key).value_or(fallback);
+}
+
+std::optional<std::string> StepString(const json& step, const char* key) {
+  const json* v = StepField(step, key);
+  if (!v || !v->is_string()) return std::nullopt;
+  return v->get<std::string>();
+}
+
 void ScriptRunner::RunStep(World& world, const ScriptStep& step) {
   auto it = actions_.find(step.action);
-  bool ok = it != actions_.end() && it->second.fn(world, *step.body);
+  bool ok = false;
+  try {
+    ok = it != actions_.end() && it->second.fn(world, *step.body);
+  } catch (const json::exception& e) {
+    // A value of an unexpected type that an action read without asking first.
+    log::Warning("script: step at " + std::to_string(step.at) + " (" + step.action + "): " + e.what());
+  }
   if (!ok) {
     ++failed_;
     log::Warning("script: step at " + std::to_string(step.at) + " (" + step.action + ") could not be carried out");

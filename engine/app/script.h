@@ -41,6 +41,16 @@ struct Script {
 std::optional<Script> ParseScript(const std::string& text, const std::vector<std::string>& knownActions,
                                   std::string* error);
 
+// What an action reads from its step. A member the step lacks, or one of another type, gives
+// nothing (or the fallback): a script is outside input, and reading a missing member of a const
+// JSON object with [] is undefined behaviour.
+const nlohmann::json* StepField(const nlohmann::json& step, const char* key);
+// A number as a float, held within the float range (a larger JSON number does not fit one).
+std::optional<float> AsFloat(const nlohmann::json& value);
+std::optional<float> StepFloat(const nlohmann::json& step, const char* key);
+float StepFloatOr(const nlohmann::json& step, const char* key, float fallback);
+std::optional<std::string> StepString(const nlohmann::json& step, const char* key);
+
 class ScriptRunner {
  public:
   // Returns false when the step could not be carried out (it is logged and the script goes on).

@@ -1,4 +1,6 @@
+#include <limits>
 #include <map>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -31,8 +33,9 @@ std::string PathOf(const engine::GameObject* o) {
 }
 
 bool NamedStep(const json& step, const char* key, std::string* name) {
-  if (!step[key].is_string()) return false;
-  *name = step[key].get<std::string>();
+  std::optional<std::string> v = engine::StepString(step, key);
+  if (!v) return false;
+  *name = std::move(*v);
   return true;
 }
 
@@ -58,30 +61,35 @@ void InstallUiAutomation(engine::App& app) {
   simple("release", &engine::UiAutomation::Release);
   script.RegisterAction("type", [](engine::World& w, const json& s) {
     std::string name;
-    if (!NamedStep(s, "type", &name) || !s["text"].is_string()) return false;
-    bool ok = engine::UiAutomation::Of(w).SetText(name, s["text"].get<std::string>());
+    std::optional<std::string> text = engine::StepString(s, "text");
+    if (!NamedStep(s, "type", &name) || !text) return false;
+    bool ok = engine::UiAutomation::Of(w).SetText(name, *text);
     if (!ok) Missing("type", name);
     return ok;
   });
   script.RegisterAction("joystick", [](engine::World& w, const json& s) {
     std::string name;
     if (!NamedStep(s, "joystick", &name)) return false;
-    engine::Vec2 d{s.value("x", 0.0f), s.value("y", 0.0f)};
+    engine::Vec2 d{engine::StepFloatOr(s, "x", 0), engine::StepFloatOr(s, "y", 0)};
     bool ok = engine::UiAutomation::Of(w).SetJoystick(name, d);
     if (!ok) Missing("joystick", name);
     return ok;
   });
   script.RegisterAction("slider", [](engine::World& w, const json& s) {
     std::string name;
-    if (!NamedStep(s, "slider", &name) || !s["value"].is_number()) return false;
-    bool ok = engine::UiAutomation::Of(w).SetSliderValue(name, s["value"].get<float>());
+    std::optional<float> value = engine::StepFloat(s, "value");
+    if (!NamedStep(s, "slider", &name) || !value) return false;
+    bool ok = engine::UiAutomation::Of(w).SetSliderValue(name, *value);
     if (!ok) Missing("slider", name);
     return ok;
   });
   script.RegisterAction("select", [](engine::World& w, const json& s) {
     std::string name;
-    if (!NamedStep(s, "select", &name) || !s["index"].is_number_integer()) return false;
-    bool ok = engine::UiAutomation::Of(w).SelectOption(name, s["index"].get<int>());
+    const json* index = engine::StepField(s, "index");
+    if (!NamedStep(s, "select", &name) || !index || !index->is_number_integer()) return false;
+    const int64_t i = index->get<int64_t>();
+    if (i < 0 || i > std::numeric_limits<int>::max()) return false;
+    bool ok = engine::UiAutomation::Of(w).SelectOption(name, static_cast<int>(i));
     if (!ok) Missing("select", name);
     return ok;
   });

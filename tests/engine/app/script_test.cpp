@@ -1,6 +1,8 @@
 // Automation scripts: parsing, timing of steps, and bad scripts.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/app/app.h"
@@ -77,6 +79,31 @@ TEST(ScriptRun, AFailingStepIsLoggedAndTheScriptGoesOn) {
   EXPECT_TRUE(cap.Contains("could not be carried out"));
   EXPECT_EQ(app.script().failedSteps(), 1);
   EXPECT_TRUE(world.input().GetKey("W"));
+}
+
+TEST(ScriptRun, StepsWithMissingOrMistypedMembersFailWithoutHarm) {
+  World world;
+  world.RegisterScene("S", [](World&) {});
+  App app(world, AppOptions{});
+  // An action that reads a member without asking first would throw; the step then fails alone.
+  app.script().RegisterAction("strict", [](World&, const nlohmann::json& s) { return s.at("needed").get<int>() > 0; });
+  std::string err;
+  ASSERT_TRUE(app.script().LoadText(R"({"steps": [
+      {"at": 0, "key": "W", "down": "yes"},
+      {"at": 0, "key": 7},
+      {"at": 0, "tap": [1e300, "x"]},
+      {"at": 0, "strict": true},
+      {"at": 0, "tap": [1e300, -1e300]},
+      {"at": 0, "key": "S"}]})", &err)) << err;
+  world.LoadSceneNow(0);
+  log::Capture cap;
+  app.Step(0.02f);
+  EXPECT_EQ(app.script().failedSteps(), 4);
+  EXPECT_FALSE(world.input().GetKey("W"));
+  EXPECT_TRUE(world.input().GetKey("S"));
+  const glm::vec2 p = world.input().pointerPosition();
+  EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));  // held within the float range
+  EXPECT_TRUE(cap.Contains("(strict)"));
 }
 
 }  // namespace
