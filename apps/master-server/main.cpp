@@ -1,17 +1,25 @@
 // master-server: the lobby program. Runs NetworkMasterServer in a frame loop, draws its status on
-// the terminal, restarts the listener on a "reset" line or SIGHUP, and stops on SIGINT/SIGTERM.
-// It keeps nothing on disk.
+// the terminal, restarts the listener on SIGHUP, and stops on SIGINT/SIGTERM. Its console (terminal
+// lines and the control socket) runs the commands of master_console.h; the bans, the console's
+// audit log and its socket live in the data directory.
 #include <unistd.h>
 
 #include <csignal>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "apps/master-server/master_console.h"
 #include "apps/master-server/settings.h"
 #include "apps/master-server/terminal_view.h"
+#include "engine/console/admin_console.h"
 #include "engine/core/log.h"
+#include "engine/prefs/data_dir.h"
+#include "engine/net/net_server.h"
 #include "engine/net/socket_options.h"
 #include "game/lobby/network_master_server.h"
 
@@ -35,38 +43,6 @@ void InstallSignals() {
   sigaction(SIGPIPE, &sa, nullptr);
 }
 
-// Reads whole lines from stdin without blocking; stops watching it at end of file.
-class StdinLines {
- public:
-  // Waits up to `timeoutMs` for input on stdin or for a datagram on `socket` (the frame's sleep,
-  // cut short by traffic) and returns the complete lines read.
-  std::vector<std::string> Poll(int timeoutMs, int socket) {
-    std::vector<std::string> lines;
-    const int fds[2] = {closed_ ? -1 : STDIN_FILENO, socket};
-    if (engine::net::WaitReadable(fds, timeoutMs) != 0) return lines;
-    char buf[512];
-    ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
-    if (n <= 0) {
-      closed_ = true;
-      return lines;
-    }
-    pending_.append(buf, static_cast<size_t>(n));
-    size_t pos;
-    while ((pos = pending_.find('\n')) != std::string::npos) {
-      std::string line = pending_.substr(0, pos);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      lines.push_back(line);
-      pending_.erase(0, pos + 1);
-    }
-    if (pending_.size() > 4096) pending_.clear();  // no line is that long; drop the noise
-    return lines;
-  }
-
- private:
-  bool closed_ = false;
-  std::string pending_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,7 +52,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "master-server: %s\n%s", error.c_str(), app::UsageText());
     return 2;
   }
-  const app::MasterServerSettings& settings = *parsed;
+  app::MasterServerSettings& settings = *parsed;  // the console's reload changes it
   if (settings.showHelp) {
     std::fputs(app::UsageText(), stdout);
     return 0;
@@ -111,7 +87,33 @@ int main(int argc, char** argv) {
   // The terminal shows the tail of the engine log; no copy of the whole log is kept in memory.
   server.TextServerInfo.reset();
 
-  StdinLines input;
+  std::filesystem::path dataDir =
+      settings.dataDir.empty() ? engine::DefaultDataDir() / "master-server" : std::filesystem::path(settings.dataDir);
+  std::error_code ec;
+  std::filesystem::create_directories(dataDir, ec);
+  auto bans = engine::console::BanList::Open(dataDir / engine::console::kBanListName, error);
+  if (!bans) {
+    engine::log::SetQuiet(false);
+    std::fprintf(stderr, "master-server: the data directory \"%s\" cannot be used (%s); give another --data-dir\n",
+                 dataDir.c_str(), error.c_str());
+    return 1;
+  }
+  server.Listener()->SetAddressFilter(
+      [&bans](const std::string& address) { return !bans->IsBanned(address, std::time(nullptr)); });
+  engine::console::AdminConsole console;
+  app::AddMasterCommands(console.commands(), {&server, bans.get(), &settings, [] { return std::time(nullptr); },
+                                              [] { g_reset = 1; }, [] { g_stop = 1; }});
+  if (interactive) {
+    console.terminalOut = [&view](const std::string& reply) {
+      size_t from = 0, nl;
+      while ((nl = reply.find('\n', from)) != std::string::npos) {
+        if (nl > from) view.AddLogLine(reply.substr(from, nl - from));
+        from = nl + 1;
+      }
+    };
+  }
+  console.Open({dataDir, STDIN_FILENO});
+
   auto start = std::chrono::steady_clock::now();
   double last = 0;
   while (!g_stop) {
@@ -119,9 +121,10 @@ int main(int argc, char** argv) {
     server.Update(now, static_cast<float>(now - last));
     last = now;
     view.Draw(server);
-    for (const std::string& line : input.Poll(settings.frameMilliseconds, server.SocketHandle())) {
-      if (line == "reset") g_reset = 1;
-    }
+    console.Poll();
+    // The frame's sleep, cut short by traffic.
+    const int fds[1] = {server.SocketHandle()};
+    engine::net::WaitReadable(fds, settings.frameMilliseconds);
     if (g_reset) {
       g_reset = 0;
       server.ResetServer();

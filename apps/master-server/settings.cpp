@@ -38,15 +38,18 @@ bool ReadNumber(const nlohmann::json& j, const char* key, T low, T high, T& out,
 }  // namespace
 
 const char* UsageText() {
-  return "usage: master-server [--port P] [--bind ADDRESS] [--config FILE]\n"
+  return "usage: master-server [--port P] [--bind ADDRESS] [--config FILE] [--data-dir DIR]\n"
          "  --port P         UDP port to listen on (default 24500; 0 picks a free one)\n"
          "  --bind ADDRESS   local IPv4 address to listen on (default 0.0.0.0)\n"
          "  --config FILE    JSON settings (defaults): port (24500), bindAddress (\"0.0.0.0\"),\n"
          "                   frameMilliseconds (10), hostCheckDelaySeconds (60),\n"
          "                   hostCheckIntervalSeconds (3600), logLinesShown (20),\n"
          "                   maxConnections (500), maxHostsPerConnection (1),\n"
-         "                   maxConnectionsPerAddress (8; 0 is no limit)\n"
-         "Type \"reset\" and Enter (or send SIGHUP) to restart the listener; Ctrl-C stops.\n";
+         "                   maxConnectionsPerAddress (8; 0 is no limit), dataDir (below)\n"
+         "  --data-dir DIR   bans, console audit log and control socket (default\n"
+         "                   $XDG_DATA_HOME/opencity/master-server or ~/.local/share/opencity/master-server)\n"
+         "Type \"help\" and Enter for the console's commands (\"reset\" or SIGHUP restarts the listener);\n"
+         "Ctrl-C stops.\n";
 }
 
 bool ApplySettingsJson(const std::string& text, MasterServerSettings& s, std::string& error) {
@@ -62,6 +65,13 @@ bool ApplySettingsJson(const std::string& text, MasterServerSettings& s, std::st
     }
     s.bindAddress = j["bindAddress"].get<std::string>();
   }
+  if (j.contains("dataDir")) {
+    if (!j["dataDir"].is_string()) {
+      error = "settings: \"dataDir\" must be a string (a directory)";
+      return false;
+    }
+    s.dataDir = j["dataDir"].get<std::string>();
+  }
   return ReadNumber(j, "port", 0, 65535, s.port, error) &&
          ReadNumber(j, "frameMilliseconds", 0, 1000, s.frameMilliseconds, error) &&
          ReadNumber(j, "hostCheckDelaySeconds", 0.0f, 1e6f, s.hostCheckDelaySeconds, error) &&
@@ -74,7 +84,7 @@ bool ApplySettingsJson(const std::string& text, MasterServerSettings& s, std::st
 
 std::optional<MasterServerSettings> ParseSettings(const std::vector<std::string>& args, std::string& error) {
   MasterServerSettings s;
-  std::optional<std::string> port, bind;
+  std::optional<std::string> port, bind, dataDir;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::optional<std::string>& out) {
@@ -92,6 +102,8 @@ std::optional<MasterServerSettings> ParseSettings(const std::vector<std::string>
       if (!value(port)) return std::nullopt;
     } else if (a == "--bind") {
       if (!value(bind)) return std::nullopt;
+    } else if (a == "--data-dir") {
+      if (!value(dataDir)) return std::nullopt;
     } else if (a == "--config") {
       if (!value(config)) return std::nullopt;
       s.configPath = *config;
@@ -115,6 +127,7 @@ std::optional<MasterServerSettings> ParseSettings(const std::vector<std::string>
     return std::nullopt;
   }
   if (bind) s.bindAddress = *bind;
+  if (dataDir) s.dataDir = *dataDir;
   return s;
 }
 

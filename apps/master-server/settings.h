@@ -20,6 +20,7 @@ struct MasterServerSettings {
   int maxHostsPerConnection = 1;      // hosts one lobby connection may register
   int maxConnectionsPerAddress = 8;   // lobby connections one address may hold (0: no limit)
   std::string configPath;
+  std::string dataDir;                // bans, audit log, control socket; "": the default place
   bool showHelp = false;
 };
 

@@ -29,6 +29,9 @@ struct ConnectionConfig {
   uint32_t connectAttempts = 10;
   uint32_t packetSize = 1400;
   int maxConnections = 16;
+  // Transport slots a server keeps for maxConnections (when larger), so that the limit can be
+  // raised while it listens (NetServer::SetMaxConnections).
+  int connectionCapacity = 0;
   // The largest packet this end accepts or sends, and the most received data one peer may have
   // waiting to be handed over. ENet's defaults (32 MB each) let one peer make a server hold
   // hundreds of megabytes; the game's largest message is a few kilobytes.

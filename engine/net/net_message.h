@@ -30,6 +30,8 @@ enum class DisconnectReason : uint32_t {
   Shutdown = 4,     // the server shut down
   TooManyFromAddress = 5,  // refused: the peer's address holds the server's per-address limit
   NoHandshake = 6,  // closed: the connection did not finish its handshake in time
+  Banned = 7,       // refused or closed: the server's operator banned the peer's address
+  Kicked = 8,       // closed: the server's operator removed this connection
 };
 
 const char* DescribeReason(DisconnectReason r);

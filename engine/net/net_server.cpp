@@ -27,6 +27,8 @@ const char* DescribeReason(DisconnectReason r) {
     case DisconnectReason::Shutdown: return "server shut down";
     case DisconnectReason::TooManyFromAddress: return "too many connections from this address";
     case DisconnectReason::NoHandshake: return "no handshake in time";
+    case DisconnectReason::Banned: return "banned from this server";
+    case DisconnectReason::Kicked: return "removed by the server's operator";
   }
   return "unknown";
 }
@@ -42,7 +44,7 @@ bool NetServer::Listen(uint16_t port, const ConnectionConfig& config, const std:
     log::Error("Server already listening on port " + std::to_string(Port()));
     return false;
   }
-  int limit = std::max(0, config.maxConnections);
+  int limit = std::max({0, config.maxConnections, config.connectionCapacity});
   if (!transport_->Listen(bindAddress, port, static_cast<size_t>(limit + kSpareSlots), config)) return false;
   config_ = config;
   active_ = true;
@@ -118,6 +120,11 @@ void NetServer::OnTransportConnect(uint32_t peer, uint32_t data) {
   if (data != detail::kConnectData || transport_->PeerChannelCount(peer) != transport_->ChannelCount()) {
     log::Warning("Connection from " + who + " refused: protocol mismatch");
     transport_->Disconnect(peer, static_cast<uint32_t>(DisconnectReason::BadProtocol));
+    return;
+  }
+  if (admit_ && !admit_(transport_->Address(peer))) {
+    log::Info("Connection from " + who + " refused: the address is banned");
+    transport_->Disconnect(peer, static_cast<uint32_t>(DisconnectReason::Banned));
     return;
   }
   if (ConnectionCount() >= config_.maxConnections) {
@@ -261,15 +268,21 @@ float NetServer::RoundTripMs(int connectionId) const {
   return transport_->RoundTripMs(static_cast<uint32_t>(it->second.peer));
 }
 
-void NetServer::Disconnect(int connectionId) {
+void NetServer::Disconnect(int connectionId, DisconnectReason reason) {
   auto it = conns_.find(connectionId);
   if (it == conns_.end()) return;
   if (it->second.local) {
-    CloseLocal(DisconnectReason::None);
+    CloseLocal(reason);
     if (local_) AppendMessage(local_->toServer, msg::Disconnected, {});
     return;
   }
-  transport_->Disconnect(static_cast<uint32_t>(it->second.peer), static_cast<uint32_t>(DisconnectReason::None));
+  transport_->Disconnect(static_cast<uint32_t>(it->second.peer), static_cast<uint32_t>(reason));
+}
+
+int NetServer::SetMaxConnections(int limit) {
+  int slots = peerToId_.empty() ? limit : static_cast<int>(peerToId_.size()) - kSpareSlots;
+  config_.maxConnections = std::clamp(limit, 0, std::max(0, slots));
+  return config_.maxConnections;
 }
 
 void NetServer::CloseLocal(DisconnectReason reason) {

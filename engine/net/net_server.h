@@ -27,7 +27,10 @@
 // - With config.handshakeTimeoutMs > 0, a remote connection that the upper layer has not marked
 //   established (MarkEstablished) within that time is closed (disconnect data 6); its event 33
 //   follows as for any close.
+// - With an address filter set (SetAddressFilter), a connection from an address the filter
+//   refuses is refused (disconnect data 7) and delivers no event.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -83,7 +86,13 @@ class NetServer {
   int Port(int connectionId) const;
   float RoundTripMs(int connectionId) const;
   bool HasConnection(int connectionId) const { return conns_.count(connectionId) != 0; }
-  void Disconnect(int connectionId);
+  void Disconnect(int connectionId, DisconnectReason reason = DisconnectReason::None);
+  // Returns false for an address ("127.0.0.2") that may not connect; kept across Listen calls.
+  void SetAddressFilter(std::function<bool(const std::string& address)> admit) { admit_ = std::move(admit); }
+  // Changes the connection limit while listening, up to the transport slots Listen reserved
+  // (config.connectionCapacity); returns the limit now in force. Held connections stay.
+  int SetMaxConnections(int limit);
+  void SetMaxConnectionsPerAddress(int limit) { config_.maxConnectionsPerAddress = limit < 0 ? 0 : limit; }
   // The connection finished the upper layer's handshake: it is no longer closed after
   // config.handshakeTimeoutMs (see the contract above).
   void MarkEstablished(int connectionId);
@@ -143,6 +152,7 @@ class NetServer {
   DropLog drops_;
   std::vector<MessageView> scratch_;
   MsClock clock_;
+  std::function<bool(const std::string&)> admit_;
 };
 
 }  // namespace engine::net

@@ -1,5 +1,7 @@
 #include "game/boot/game_boot.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -16,6 +18,7 @@
 #include "engine/ui/event_system.h"
 #include "game/boot/launch.h"
 #include "game/boot/script_actions.h"
+#include "game/boot/server_console.h"
 #include "game/content/car_templates.h"
 #include "game/content/content.h"
 #include "game/content/content_dump.h"
@@ -51,30 +54,28 @@ Game::Game() = default;
 // The binding lives in the World, which is gone by now.
 Game::~Game() = default;
 
-namespace {
-
-// The settings layer forgives a bad file (defaults only); a file named on the command line that
-// is missing or is not a JSON object is a mistake the user wants to hear about.
-bool ConfigFileUsable(const std::string& path) {
+bool ConfigFileUsable(const std::string& path, std::string& error) {
   std::ifstream in(path);
   if (!in) {
-    engine::log::Error("--config: cannot read \"" + path + "\"");
+    error = "--config: cannot read \"" + path + "\"";
     return false;
   }
   std::stringstream text;
   text << in.rdbuf();
   nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false, /*ignore_comments=*/true);
   if (j.is_discarded() || !j.is_object()) {
-    engine::log::Error("--config: \"" + path + "\" is not a JSON object");
+    error = "--config: \"" + path + "\" is not a JSON object";
     return false;
   }
   return true;
 }
 
-}  // namespace
-
 bool Game::Install(engine::World& world, engine::App& app, const GameOptions& options) {
-  if (!options.configPath.empty() && !ConfigFileUsable(options.configPath)) return false;
+  std::string configError;
+  if (!options.configPath.empty() && !ConfigFileUsable(options.configPath, configError)) {
+    engine::log::Error(configError);
+    return false;
+  }
   settings_ = engine::LoadSettings(options.configPath);
 
   engine::PrefsOptions prefsOptions;
@@ -134,7 +135,12 @@ bool Game::Install(engine::World& world, engine::App& app, const GameOptions& op
   RegisterShopContent(world);
   RegisterCarTemplates(world);
   CarSpawner::Of(world).maxCarsPerConnection = std::max(1, settings_.GetInt("server.carsPerConnection", 1));
-  return InstallNetworkMenager(world, app, options);
+  if (!InstallNetworkMenager(world, app, options)) return false;
+  if (options.server) {
+    ServerConsole::Of(world).Install(
+        app, {prefs_->Persistent() ? dir : std::filesystem::path(), STDIN_FILENO, options.configPath, options.maxPlayers > 0});
+  }
+  return true;
 }
 
 bool Game::InstallLobby(engine::World& world, const GameOptions& options) {

@@ -36,6 +36,10 @@ struct GameOptions {
   std::string clock;            // "YYYY-MM-DD HH:MM:SS" local time to start the clock at (tests); empty: platform.clock
 };
 
+// The settings layer forgives a bad file (defaults only); a file named on the command line that
+// is missing or is not a JSON object is a mistake the user wants to hear about (`error` says it).
+bool ConfigFileUsable(const std::string& path, std::string& error);
+
 class Game {
  public:
   Game();

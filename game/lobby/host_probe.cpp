@@ -60,11 +60,13 @@ void NetworkMasterServer::StartProbe(size_t index) {
                           [this](engine::net::NetMessage&) { probeOutcome_ = ProbeOutcome::Answered; });
   auto failed = [this](engine::net::NetMessage&) {
     if (probeOutcome_ != ProbeOutcome::Pending) return;
-    // A refusal is an answer: a full game server, or one that speaks another protocol version,
-    // is still there. Only silence (or a dead socket) counts against the host.
+    // A refusal is an answer: a full game server, one that speaks another protocol version or
+    // one that bans this address is still there. Only silence (or a dead socket) counts against
+    // the host.
     auto reason = probe_->LastReason();
     bool answered = reason == engine::net::DisconnectReason::ServerFull ||
-                    reason == engine::net::DisconnectReason::BadProtocol;
+                    reason == engine::net::DisconnectReason::BadProtocol ||
+                    reason == engine::net::DisconnectReason::Banned;
     probeOutcome_ = answered ? ProbeOutcome::Answered : ProbeOutcome::Failed;
   };
   probe_->RegisterHandler(engine::net::msg::Disconnected, failed);

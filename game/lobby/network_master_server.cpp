@@ -55,6 +55,11 @@ int NetworkMasterServer::SocketHandle() const { return server_ ? server_->Socket
 
 int NetworkMasterServer::ConnectionCount() const { return server_ ? server_->ConnectionCount() : 0; }
 
+engine::net::NetServer* NetworkMasterServer::Listener() {
+  if (!server_) server_ = std::make_unique<engine::net::NetServer>();
+  return server_.get();
+}
+
 void NetworkMasterServer::InitializeServer() {
   if (IsListening()) {
     engine::log::Error("Already Initialized");

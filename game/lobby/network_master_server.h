@@ -103,8 +103,9 @@ class NetworkMasterServer {
   // The listening socket (-1 when down), for a program that sleeps until traffic arrives.
   int SocketHandle() const;
   const std::vector<dataHost>& HostList() const { return hostList; }
-  // The listener itself, for tools that feed it messages (the fuzzer); null before the first start.
-  engine::net::NetServer* Listener() { return server_.get(); }
+  // The listener itself (made on first use, kept across ResetServer), for tools that feed it
+  // messages (the fuzzer) and the operator's console (closes connections, filters addresses).
+  engine::net::NetServer* Listener();
   int ConnectionCount() const;
   // LobbyConnectionConfig() and ProbeConnectionConfig() of lobby_config.h.
   static engine::net::ConnectionConfig LobbyConfig();

@@ -173,6 +173,9 @@ class SyncPlayer : public engine::net::NetworkBehaviour, public PlayerNet {
   static bool CheckThreshold(float a, float b, float limit);
   // Chat: CmdSendMessage with this player's name and the text.
   void SendMessagePlayer(const std::string& messagePlayer);
+  // Server only: a chat line from the server itself (sender "Server") to every client, through
+  // this entity's RpcSend, and into the server's own chat. False when this is no server copy.
+  bool SendServerLine(const std::string& text);
 
   // --- server handlers of the state commands, client handler of the chat line ---
   void CmdActiveRagdoll(bool newValue);

@@ -133,6 +133,16 @@ void SyncPlayer::CmdSendMessage(std::string namePlayer, std::string messagePlaye
   if (_chatGame) _chatGame->server = true;
 }
 
+bool SyncPlayer::SendServerLine(const std::string& text) {
+  if (!isServer()) return false;
+  const std::string name = "Server";
+  const std::string line = PlainLine(text, kMaxChatLineBytes);
+  CallRpc(ids::RpcSend, name, line);
+  if (!_chatGame) _chatGame = world().FindObjectOfType<ChatGame>();
+  if (_chatGame && !net()->LocalClientActive()) _chatGame->AddMessagePlayer(name, line);
+  return true;
+}
+
 void SyncPlayer::RpcSend(std::string namePlayer, std::string messagePlayer) {
   if (!_chatGame) _chatGame = world().FindObjectOfType<ChatGame>();
   if (_chatGame) _chatGame->AddMessagePlayer(namePlayer, messagePlayer);

@@ -210,6 +210,7 @@ bool NetworkMenager::StartAutomaticServer() {
   maxConnections = automaticLimit;
   StartupHostPlay = 0;
   engine::net::ConnectionConfig config = DedicatedServerConfig();
+  config.connectionCapacity = kMaxPlayerLimit;  // an operator may raise the limit while it runs
   if (!StartServer(config, automaticLimit)) {
     engine::log::Error("dedicated server: cannot listen on port " + std::to_string(automaticPort) +
                        " (ports below 1024 need privileges: pass --port with a higher one)");

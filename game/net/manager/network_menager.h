@@ -33,6 +33,8 @@ namespace game {
 
 class NetworkMenager : public engine::net::NetworkManager, public ServerListTarget {
  public:
+  static constexpr int kMaxPlayerLimit = 50;  // the most players a dedicated server admits
+
   // --- editor settings ---
   bool Server = false;
   bool AutomaticRegistration = false;
