@@ -59,14 +59,7 @@ void AddMasterCommands(engine::console::CommandTable& t, const MasterConsoleLink
     return Ok("kicked connection " + c.args[0] + " (" + address + ")");
   });
   engine::console::AddBanCommands(t, *links.bans, links.now, [&server](const std::string& address) {
-    engine::net::NetServer& s = *server.Listener();
-    int closed = 0;
-    for (int id : s.Connections()) {
-      if (s.Address(id) != address) continue;
-      s.Disconnect(id, engine::net::DisconnectReason::Banned);
-      ++closed;
-    }
-    return closed;
+    return server.Listener()->DisconnectAddress(address, engine::net::DisconnectReason::Banned);
   });
   t.Add("maxplayers", "N", "the lobby's connection limit, 1 to 4000", 1, 1, [&server](const CommandLine& c) {
     long long n = 0;

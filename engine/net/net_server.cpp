@@ -279,6 +279,16 @@ void NetServer::Disconnect(int connectionId, DisconnectReason reason) {
   transport_->Disconnect(static_cast<uint32_t>(it->second.peer), static_cast<uint32_t>(reason));
 }
 
+int NetServer::DisconnectAddress(const std::string& address, DisconnectReason reason) {
+  int closed = 0;
+  for (int id : Connections()) {
+    if (Address(id) != address) continue;
+    Disconnect(id, reason);
+    ++closed;
+  }
+  return closed;
+}
+
 int NetServer::SetMaxConnections(int limit) {
   int slots = peerToId_.empty() ? limit : static_cast<int>(peerToId_.size()) - kSpareSlots;
   config_.maxConnections = std::clamp(limit, 0, std::max(0, slots));

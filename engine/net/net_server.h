@@ -87,6 +87,8 @@ class NetServer {
   float RoundTripMs(int connectionId) const;
   bool HasConnection(int connectionId) const { return conns_.count(connectionId) != 0; }
   void Disconnect(int connectionId, DisconnectReason reason = DisconnectReason::None);
+  // Disconnects every connection from `address` ("127.0.0.2"); returns how many.
+  int DisconnectAddress(const std::string& address, DisconnectReason reason);
   // Returns false for an address ("127.0.0.2") that may not connect; kept across Listen calls.
   void SetAddressFilter(std::function<bool(const std::string& address)> admit) { admit_ = std::move(admit); }
   // Changes the connection limit while listening, up to the transport slots Listen reserved

@@ -105,14 +105,7 @@ void ServerConsole::AddCommands(engine::App& app, const ServerConsoleSetup& setu
                     std::to_string(conn) + ", " + s.Address(conn) + ")");
         });
   engine::console::AddBanCommands(t, *bans, [this] { return wallClock(); }, [net](const std::string& address) {
-    engine::net::NetServer& s = net();
-    int closed = 0;
-    for (int conn : s.Connections()) {
-      if (s.Address(conn) != address) continue;
-      s.Disconnect(conn, engine::net::DisconnectReason::Banned);
-      ++closed;
-    }
-    return closed;
+    return net().DisconnectAddress(address, engine::net::DisconnectReason::Banned);
   });
   t.Add("say", "TEXT", "a chat line from \"Server\" to every player", 1, -1, [&world](const CommandLine& c) {
     // The line rides on one player entity's remote call, which every client hears.
