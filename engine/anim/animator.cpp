@@ -283,6 +283,13 @@ AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
   return ValidLayer(layer) ? Info(layers_[layer], layers_[layer].current) : AnimatorStateInfo{};
 }
 
+bool Animator::IsCurrentState(int layer, std::string_view name) const {
+  if (!ValidLayer(layer)) return false;
+  const Layer& l = layers_[layer];
+  const int state = l.current.state;
+  return state >= 0 && state < static_cast<int>(l.def.states.size()) && l.def.states[state].name == name;
+}
+
 AnimatorStateInfo Animator::GetNextAnimatorStateInfo(int layer) const {
   if (!ValidLayer(layer) || !layers_[layer].inTransition) return {};
   return Info(layers_[layer], layers_[layer].next);

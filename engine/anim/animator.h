@@ -104,6 +104,8 @@ class Animator : public Component {
   void CrossFade(std::string_view state, float seconds, int layer = -1,
                  std::optional<float> normalizedTime = std::nullopt);
   AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer) const;
+  // Whether the layer's current state has this name (without copying the state's details).
+  bool IsCurrentState(int layer, std::string_view name) const;
   AnimatorStateInfo GetNextAnimatorStateInfo(int layer) const;
   bool IsInTransition(int layer) const;
   float transitionProgress(int layer) const;  // 0..1, 0 when not in transition

@@ -5,6 +5,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/physics/character_controller.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/physics_system.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/scene_pose.h"
@@ -35,6 +36,22 @@ void RagdollSwitch::Collect() {
     if (!on_) b->SetKinematic(true);
   }
   hipsRestOffset_ = transform().InverseTransformPoint(hips->transform().position());
+  if (limbsOnlyWhileOn_) LimbsInPhysics(on_);
+}
+
+void RagdollSwitch::SetLimbsOnlyWhileOn(bool on) {
+  if (on == limbsOnlyWhileOn_) return;
+  limbsOnlyWhileOn_ = on;
+  if (!collected_) Collect();
+  else LimbsInPhysics(on_ || !on);
+}
+
+// A limb's body and the colliders on its own object join or leave physics together.
+void RagdollSwitch::LimbsInPhysics(bool in) {
+  for (RigidBody* b : limbs_) {
+    b->SetEnabled(in);
+    for (Collider* c : b->gameObject()->GetComponents<Collider>()) c->SetEnabled(in);
+  }
 }
 
 void RagdollSwitch::DropJoints() {
@@ -54,6 +71,7 @@ void RagdollSwitch::SetRagdoll(bool on) {
   if (on) {
     Vec3 v = mover ? mover->velocity() : Vec3(0);
     if (mover) mover->SetEnabled(false);
+    if (limbsOnlyWhileOn_) LimbsInPhysics(true);  // where the animated limbs stand now
     for (RigidBody* b : limbs_) {
       b->SetKinematic(false);
       b->SetVelocity(v);
@@ -93,6 +111,7 @@ void RagdollSwitch::SetRagdoll(bool on) {
     b->SetAngularVelocity(Vec3(0));
     b->SetKinematic(true);
   }
+  if (limbsOnlyWhileOn_) LimbsInPhysics(false);
   if (mover) mover->SetEnabled(true);
 }
 

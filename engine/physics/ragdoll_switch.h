@@ -7,6 +7,11 @@
 // the mover's velocity, and the mover is switched off. Switching off puts this object where the
 // hips came to rest (on the ground found under them), restores the limbs' animated poses and
 // switches the mover on again. While on, the hips body's position and velocity stand for the body.
+//
+// With SetLimbsOnlyWhileOn(true) the limbs' bodies and colliders leave physics while animated and
+// join it when the ragdoll goes on (for a body whose animated limbs nothing hits or touches: they
+// sit inside the capsule, which rays and overlaps meet first), so physics does not re-pose them
+// every step.
 #include <vector>
 
 #include "engine/core/component.h"
@@ -26,6 +31,8 @@ class RagdollSwitch : public Component {
   bool isRagdoll() const { return on_; }
   void SetRagdoll(bool on);
   const std::vector<RigidBody*>& limbs() const { return limbs_; }
+  bool limbsOnlyWhileOn() const { return limbsOnlyWhileOn_; }
+  void SetLimbsOnlyWhileOn(bool on);
 
   void Awake() override;
   void OnDestroy() override;
@@ -38,9 +45,11 @@ class RagdollSwitch : public Component {
   };
   void Collect();
   void DropJoints();
+  void LimbsInPhysics(bool in);
 
   bool on_ = false;
   bool collected_ = false;
+  bool limbsOnlyWhileOn_ = false;
   RigidBody* collectedHips_ = nullptr;  // gathered again when `hips` is pointed elsewhere
   std::vector<RigidBody*> limbs_;
   std::vector<Rest> rest_;

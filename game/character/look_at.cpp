@@ -27,9 +27,18 @@ void Look_at::Start() {
   StartCoroutine(AppointName());
 }
 
+PlayerNet* Look_at::Player() {
+  engine::Component* c = _SyncPlayer.Get();
+  if (c != playerOf_) {
+    playerOf_ = c;
+    player_ = c ? dynamic_cast<PlayerNet*>(c) : nullptr;
+  }
+  return player_;
+}
+
 engine::Routine Look_at::AppointName() {
   co_await engine::WaitForSeconds(1.0f);
-  PlayerNet* net = _SyncPlayer ? dynamic_cast<PlayerNet*>(_SyncPlayer.Get()) : nullptr;
+  PlayerNet* net = Player();
   if (net && canvas && !net->PlayerName().empty()) {
     canvas->text = net->PlayerName();
     nameShown_ = true;
@@ -58,9 +67,11 @@ void Look_at::Update() {
 
   if (plate) {
     const engine::Vec3 from = pointStartRay ? pointStartRay->transform().position() : pos;
-    // A hidden plate is never seen: spare the ray (the dedicated server holds fifty of them).
-    if (!hidden) OutOffSight = engine::Physics::Linecast(world(), from, camPos, layer);
-    const PlayerNet* player = _SyncPlayer ? dynamic_cast<PlayerNet*>(_SyncPlayer.Get()) : nullptr;
+    // The sight ray matters only where distance alone does not fade the plate; a hidden plate is
+    // never seen (the dedicated server holds fifty of them).
+    const bool inRange = !(DistCam < 3 || DistCam > dist_rend);
+    if (!hidden && inRange) OutOffSight = engine::Physics::Linecast(world(), from, camPos, layer);
+    const PlayerNet* player = Player();
     const int32_t hp = player ? player->CurrentHP() : 0;
     if (hp != PlayerHpTemp) {
       PlayerHpTemp = hp;

@@ -53,7 +53,11 @@ class Look_at : public engine::Component {
 
  private:
   engine::Routine AppointName();
+  // _SyncPlayer as a PlayerNet, cast again only when the reference changes.
+  PlayerNet* Player();
   bool nameShown_ = false;
+  engine::Component* playerOf_ = nullptr;
+  PlayerNet* player_ = nullptr;
   engine::Ref<PlayerController> character_;  // the entity's character, found at start
 };
 

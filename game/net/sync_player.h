@@ -39,6 +39,16 @@ class WeaponParameters;
 class ChatGame;
 class SyncCar;
 
+}  // namespace game
+
+namespace engine {
+class Animator;
+class CharacterController;
+class RagdollSwitch;
+}  // namespace engine
+
+namespace game {
+
 class SyncPlayer : public engine::net::NetworkBehaviour, public PlayerNet {
  public:
   SyncPlayer();
@@ -230,6 +240,14 @@ class SyncPlayer : public engine::net::NetworkBehaviour, public PlayerNet {
   bool networkedStarted_ = false;
   std::string lastSound_;  // the last sound a remote view played (PlayerSound)
   double recoveryEnd_ = -1;  // when a remote view ends its 2 s ragdoll recovery (-1: none)
+  // This object's own mover, animator and ragdoll switch, which every view reads each frame:
+  // looked up again only while not found (or gone), not by a walk over its components per call.
+  engine::CharacterController* Mover() const;
+  engine::Animator* BodyAnimator() const;
+  engine::RagdollSwitch* Ragdoll() const;
+  mutable engine::Ref<engine::CharacterController> mover_;
+  mutable engine::Ref<engine::Animator> animator_;
+  mutable engine::Ref<engine::RagdollSwitch> ragdoll_;
 };
 
 }  // namespace game

@@ -76,11 +76,6 @@ void SyncPlayer::TransmitBoneAbdomen() {
 
 namespace {
 
-bool ColliderEnabled(const engine::GameObject* o) {
-  const auto* c = o->GetComponent<engine::CharacterController>();
-  return c && c->enabled();
-}
-
 // The follow speed at which a remote body shows its full running pace (metres per second).
 constexpr float kRunSpeed = 6.0f;
 
@@ -124,7 +119,8 @@ void SyncPlayer::QueuePosition(const engine::Vec3& latestPos) {
 void SyncPlayer::HistoricalLerpingTransform() {
   engine::Transform& t = transform();
   const float dt = world().time().deltaTime;
-  if (ColliderEnabled(gameObject()) && !StopSyncTransform) {
+  const engine::CharacterController* mover = Mover();
+  if (mover && mover->enabled() && !StopSyncTransform) {
     if (!syncPosList.empty()) {
       const engine::Vec3 target = syncPosList.front();
       const float d = engine::Distance(t.position(), target);
@@ -151,7 +147,7 @@ void SyncPlayer::HistoricalLerpingTransform() {
     }
     t.SetRotation(Nlerp(t.rotation(), YawRotation(syncRot.value()), dt * 5));
     // The owner's animation is not on the wire: walk the body at the pace it is following.
-    if (auto* a = gameObject()->GetComponent<engine::Animator>()) {
+    if (engine::Animator* a = BodyAnimator()) {
       const float pace = syncPosList.empty() ? 0.0f : std::min(lerpRate / kRunSpeed, 1.0f);
       a->SetFloat("speedPercent", pace, 0.1f, dt);
     }
@@ -169,7 +165,8 @@ void SyncPlayer::HistoricalLerpingTransform() {
 }
 
 void SyncPlayer::OrdinaryLerping() {
-  if (!ColliderEnabled(gameObject()) || StopSyncTransform) return;
+  const engine::CharacterController* mover = Mover();
+  if (!mover || !mover->enabled() || StopSyncTransform) return;
   engine::Transform& t = transform();
   const engine::Quat rot = YawRotation(syncRot.value());
   // Unchanged values are not written again: every write moves the body's colliders in physics.
@@ -187,10 +184,10 @@ void SyncPlayer::ChooseFollowMode() {
 }
 
 void SyncPlayer::CrouchCollider() {
-  auto* c = gameObject()->GetComponent<engine::CharacterController>();
+  engine::CharacterController* c = Mover();
   if (!c) return;
-  const auto* a = gameObject()->GetComponent<engine::Animator>();
-  const bool crouch = a && a->GetCurrentAnimatorStateInfo(0).name == "BlendCrouch";
+  const engine::Animator* a = BodyAnimator();
+  const bool crouch = a && a->IsCurrentState(0, "BlendCrouch");
   if (crouch) {
     if (c->height() != 0.96f) {
       c->SetCenter(engine::Vec3(0, 0.57f, 0));

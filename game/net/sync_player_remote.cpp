@@ -33,7 +33,17 @@ void DisableAllIn(engine::GameObject* root) {
   for (T* c : root->GetComponentsInChildren<T>(true)) c->SetEnabled(false);
 }
 
+template <class T>
+T* Own(engine::Ref<T>& cached, const engine::GameObject* o) {
+  if (!cached) cached = o->GetComponent<T>();
+  return cached.Get();
+}
+
 }  // namespace
+
+engine::CharacterController* SyncPlayer::Mover() const { return Own(mover_, gameObject()); }
+engine::Animator* SyncPlayer::BodyAnimator() const { return Own(animator_, gameObject()); }
+engine::RagdollSwitch* SyncPlayer::Ragdoll() const { return Own(ragdoll_, gameObject()); }
 
 void SyncPlayer::StartNetworked() {
   networkedStarted_ = true;
@@ -55,6 +65,12 @@ void SyncPlayer::StartNetworked() {
     DisableAllIn<engine::Figure>(gameObject());
     DisableAllIn<engine::Animator>(gameObject());
     DisableAllIn<engine::AudioSource>(gameObject());
+  }
+  if (isClient() && !isLocalPlayer()) {
+    // Another player's view: its animated limbs sit inside its capsule, which this device's shots,
+    // punches and blasts meet first, and a hit on a limb names no one. They join physics only while
+    // the ragdoll is shown, so physics does not re-pose five bodies of every view each step.
+    if (engine::RagdollSwitch* ragdoll = Ragdoll()) ragdoll->SetLimbsOnlyWhileOn(true);
   }
   _chatGame = world().FindObjectOfType<ChatGame>();
   if (PlayerController* pc = _PlayerController.Get()) {
@@ -105,7 +121,7 @@ void SyncPlayer::Update() {
   InstWeaponToPlayer();
   if (isServer()) return;  // the server copy only snaps and keeps the weapon ids
   ApplicationOptionsPlayer();
-  const auto* c = gameObject()->GetComponent<engine::CharacterController>();
+  const engine::CharacterController* c = Mover();
   if (SyncActiveRagdoll.value() || RagdollShown() || !c || !c->enabled() || StopSyncTransform) return;
   ChooseFollowMode();
   CrouchCollider();
@@ -117,7 +133,7 @@ void SyncPlayer::LateUpdate() {
 
 void SyncPlayer::OnAnimatorIK(int layer) {
   if (layer != 0 || isLocalPlayer()) return;
-  auto* a = gameObject()->GetComponent<engine::Animator>();
+  engine::Animator* a = BodyAnimator();
   if (!a) return;
   const engine::Vec3 look = SyncPointLookWeapon.value();
   if (SyncIdWeapon.value() <= 2 && !(look.x == 0 && look.y == 0 && look.z == 0)) {
@@ -134,7 +150,7 @@ void SyncPlayer::OnAnimatorIK(int layer) {
 }
 
 bool SyncPlayer::RagdollShown() const {
-  const auto* r = gameObject()->GetComponent<engine::RagdollSwitch>();
+  const engine::RagdollSwitch* r = Ragdoll();
   return r && r->isRagdoll();
 }
 
@@ -171,7 +187,7 @@ void SyncPlayer::InstWeaponToPlayer() {
 
 void SyncPlayer::ApplicationOptionsPlayer() {
   if (!useHistorycallLerping) return;  // snapped views show no ragdoll
-  auto* r = gameObject()->GetComponent<engine::RagdollSwitch>();
+  engine::RagdollSwitch* r = Ragdoll();
   if (!r) return;
   if (SyncActiveRagdoll.value() && !r->isRagdoll()) {
     r->SetRagdoll(true);

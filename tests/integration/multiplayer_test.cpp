@@ -139,6 +139,11 @@ TEST(Multiplayer, AKilledPlayerRagdollsOnEveryViewRespawnsAndStandsUp) {
   EXPECT_TRUE(redView["ragdollShown"].get<bool>());
   EXPECT_FALSE(redView["following"].get<bool>());
   EXPECT_TRUE(PlayerIn(s.Dump("blue-dead"), "Blue")["ragdollShown"].get<bool>());
+  // Another player's limbs are in the view's physics only while it lies as a ragdoll; the owner's
+  // own limbs always are, and a dedicated server keeps none.
+  EXPECT_TRUE(redView["limbsInPhysics"].get<bool>());
+  EXPECT_TRUE(PlayerIn(s.Dump("blue-dead"), "Blue")["limbsInPhysics"].get<bool>());
+  EXPECT_FALSE(PlayerIn(s.Dump("server-dead"), "Blue")["limbsInPhysics"].get<bool>());
 
   for (const char* d : {"server-up", "red-up", "blue-up"}) {
     json b = PlayerIn(s.Dump(d), "Blue");
@@ -147,6 +152,8 @@ TEST(Multiplayer, AKilledPlayerRagdollsOnEveryViewRespawnsAndStandsUp) {
     EXPECT_FALSE(b["ragdoll"].get<bool>()) << d;
     EXPECT_FALSE(b["ragdollShown"].get<bool>()) << d;
   }
+  EXPECT_FALSE(PlayerIn(s.Dump("red-up"), "Blue")["limbsInPhysics"].get<bool>());
+  EXPECT_TRUE(PlayerIn(s.Dump("blue-up"), "Blue")["limbsInPhysics"].get<bool>());
   // After the 2 s recovery the view follows its owner again.
   EXPECT_TRUE(PlayerIn(s.Dump("red-recovered"), "Blue")["following"].get<bool>());
 }

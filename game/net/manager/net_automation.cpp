@@ -12,6 +12,8 @@
 #include "engine/net/net_identity.h"
 #include "engine/net/net_system.h"
 #include "engine/net/protocol.h"
+#include "engine/physics/ragdoll_switch.h"
+#include "engine/physics/rigid_body.h"
 #include "engine/visual/name_plate.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/text.h"
@@ -175,6 +177,11 @@ json DumpPlayers(engine::World& world) {
     j["weapon"] = std::move(weapon);
     j["ragdoll"] = p->SyncActiveRagdoll.value();
     j["ragdollShown"] = p->RagdollShown();
+    bool limbsIn = false;
+    if (const auto* r = p->gameObject()->GetComponent<engine::RagdollSwitch>()) {
+      for (const engine::RigidBody* b : r->limbs()) limbsIn = limbsIn || b->isActiveAndEnabled();
+    }
+    j["limbsInPhysics"] = limbsIn;
     j["following"] = !p->StopSyncTransform;
     j["mode"] = p->useHistorycallLerping ? "smooth" : "snap";
     j["queue"] = p->syncPosList.size();

@@ -73,6 +73,9 @@ TEST_F(AnimatorTest, LoopingStatesCountPlaysAndLayersFindTheirState) {
   animator->Play("RifleShot");  // layer -1: the first layer that has it
   EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(2).IsName("RifleShot"));
   EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Blend Move"));
+  EXPECT_TRUE(animator->IsCurrentState(2, "RifleShot"));
+  EXPECT_FALSE(animator->IsCurrentState(0, "RifleShot"));
+  EXPECT_FALSE(animator->IsCurrentState(7, "RifleShot"));  // no such layer
   Frames(2);
   EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(2).IsName("RifleIdle"));
 }

@@ -267,33 +267,56 @@ Ragdolled MakeRagdoll(World& w, Vec3 feet) {
 }
 }  // namespace
 
+// The same fall with the limbs always in physics and with them there only while the ragdoll is on.
 TEST(ScenePhysics, RagdollHandsLimbsToPhysicsAndBack) {
-  World w;
-  MakeGround(w);
-  Ragdolled r = MakeRagdoll(w, {0, 0, 0});
-  auto* cc = r.person->GetComponent<CharacterController>();
-  auto* hipsBody = r.hips->GetComponent<RigidBody>();
-  Frames(w, 20);
-  EXPECT_TRUE(hipsBody->isKinematic());
-  EXPECT_NEAR(r.hips->transform().position().y, 1, 1e-4f);  // animated limbs hold still
-  ASSERT_EQ(r.sw->limbs().size(), 2u);
-  r.sw->SetRagdoll(true);
-  EXPECT_FALSE(cc->enabled());
-  hipsBody->AddForce({80, 0, 0}, ForceMode::Impulse);  // a shove: the body tumbles over
-  Frames(w, 250);
-  Vec3 lying = r.hips->transform().position();
-  EXPECT_LT(lying.y, 0.6f);
-  EXPECT_GT(lying.x, 1.0f);
-  EXPECT_LT(glm::length(hipsBody->velocity()), 0.1f);
-  EXPECT_LT(glm::distance(r.leg->transform().position(), lying), 0.8f);  // the joint holds the leg on
-  r.sw->SetRagdoll(false);
-  EXPECT_TRUE(cc->enabled());
-  EXPECT_TRUE(hipsBody->isKinematic());
-  EXPECT_NEAR(r.person->transform().position().x, lying.x, 1e-3f);
-  EXPECT_NEAR(r.person->transform().position().y, 0, 0.02f);
-  EXPECT_EQ(r.hips->transform().localPosition(), Vec3(0, 1, 0));
-  Frames(w, 10);
-  EXPECT_NEAR(r.hips->transform().position().y, r.person->transform().position().y + 1, 1e-3f);
+  for (bool onlyWhileOn : {false, true}) {
+    SCOPED_TRACE(onlyWhileOn ? "limbs only while on" : "limbs always in physics");
+    World w;
+    MakeGround(w);
+    Ragdolled r = MakeRagdoll(w, {0, 0, 0});
+    auto* cc = r.person->GetComponent<CharacterController>();
+    auto* hipsBody = r.hips->GetComponent<RigidBody>();
+    Frames(w, 2);
+    r.sw->SetLimbsOnlyWhileOn(onlyWhileOn);
+    // A ray that sees only limbs, across the hips.
+    auto limbSeen = [&] {
+      const Vec3 h = r.hips->transform().position();
+      return Physics::Raycast(w, h + Vec3(0, 0, -3), {0, 0, 1}, 6, physics::LayerBit(physics::layer::Ragdoll));
+    };
+    Frames(w, 18);
+    EXPECT_TRUE(hipsBody->isKinematic());
+    EXPECT_NEAR(r.hips->transform().position().y, 1, 1e-4f);  // animated limbs hold still
+    EXPECT_EQ(limbSeen(), !onlyWhileOn);
+    ASSERT_EQ(r.sw->limbs().size(), 2u);
+    r.person->transform().SetPosition({0.5f, 0, 0});  // walked on: limbs out of physics follow
+    Frames(w, 2);
+    r.sw->SetRagdoll(true);
+    EXPECT_FALSE(cc->enabled());
+    EXPECT_NEAR(hipsBody->position().x, 0.5f, 1e-4f);  // the body starts where the limb stood
+    hipsBody->AddForce({80, 0, 0}, ForceMode::Impulse);  // a shove: the body tumbles over
+    Frames(w, 250);
+    Vec3 lying = r.hips->transform().position();
+    EXPECT_LT(lying.y, 0.6f);
+    EXPECT_GT(lying.x, 1.5f);
+    EXPECT_LT(glm::length(hipsBody->velocity()), 0.1f);
+    EXPECT_LT(glm::distance(r.leg->transform().position(), lying), 0.8f);  // the joint holds the leg on
+    EXPECT_TRUE(limbSeen());
+    r.sw->SetRagdoll(false);
+    EXPECT_TRUE(cc->enabled());
+    EXPECT_TRUE(hipsBody->isKinematic());
+    EXPECT_NEAR(r.person->transform().position().x, lying.x, 1e-3f);
+    EXPECT_NEAR(r.person->transform().position().y, 0, 0.02f);
+    EXPECT_EQ(r.hips->transform().localPosition(), Vec3(0, 1, 0));
+    Frames(w, 10);
+    EXPECT_NEAR(r.hips->transform().position().y, r.person->transform().position().y + 1, 1e-3f);
+    EXPECT_EQ(limbSeen(), !onlyWhileOn);
+    // A second fall works as the first.
+    r.sw->SetRagdoll(true);
+    hipsBody->AddForce({80, 0, 0}, ForceMode::Impulse);
+    Frames(w, 250);
+    EXPECT_LT(r.hips->transform().position().y, 0.6f);
+    EXPECT_GT(r.hips->transform().position().x, lying.x + 0.5f);
+  }
 }
 
 TEST(ScenePhysics, HingeHoldsTheTargetUntilRemoved) {
