@@ -31,6 +31,7 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include "bench/support/bot_script.h"
 #include "bench/support/load_args.h"
 #include "tests/support/free_udp_port.h"
 
@@ -41,6 +42,7 @@ using nlohmann::json;
 
 namespace {
 
+using benchsupport::BotScript;
 using testsupport::FreeUdpPort;
 
 pid_t Spawn(const std::string& cmd) {
@@ -49,29 +51,6 @@ pid_t Spawn(const std::string& cmd) {
   pid_t pid = -1;
   if (::posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return -1;
   return pid;
-}
-
-// A bot's script: a new walking direction every 2 s, a shot effect every 0.5 s, a shot at
-// another bot every second, a respawn request every 5 s (so the dead get up again).
-json BotScript(int index, int clients, double endAt, uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<float> dir(-1, 1);
-  std::uniform_int_distribution<int> other(0, clients - 1);
-  json steps = json::array();
-  for (double t = 2; t < endAt; t += 0.5) {
-    if (std::fmod(t, 2.0) < 0.25) {
-      steps.push_back({{"at", t}, {"joystick", "MoveJoystick"}, {"x", dir(rng)}, {"y", dir(rng)}});
-    }
-    steps.push_back({{"at", t + 0.01}, {"net", "shotfx"}});
-    if (std::fmod(t, 1.0) < 0.25) {
-      int o = other(rng);
-      if (o == index) o = (o + 1) % clients;
-      steps.push_back({{"at", t + 0.02}, {"net", "shoot"}, {"target", "Bot" + std::to_string(o)}, {"amount", 5}});
-    }
-    if (std::fmod(t, 5.0) < 0.25) steps.push_back({{"at", t + 0.03}, {"net", "respawn"}});
-  }
-  steps.push_back({{"at", endAt}, {"quit", true}});
-  return {{"seed", seed}, {"steps", steps}};
 }
 
 // A driving bot's script: to its own place on an avenue, a car of one of the four models, a step
