@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +12,14 @@
 namespace engine::console {
 
 TerminalLines::TerminalLines(int fd) : fd_(fd) {
+  // A server put in the background of a shell would be stopped by SIGTTIN at its first read of
+  // the terminal; ignored, the read fails instead and the console goes on with its socket only.
+  if (isatty(fd)) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGTTIN, &ignore, nullptr);
+  }
   if (pipe2(wake_, O_CLOEXEC) != 0) {
     open_ = false;
     return;

@@ -2,7 +2,7 @@
 // TerminalLines: the lines an operator types on the program's standard input. A thread of its own
 // blocks on the input and only queues text; the frame loop takes the lines (Take) and runs them on
 // the main thread. At end of input (stdin closed, or /dev/null when started without a terminal) or
-// on a read error the thread ends: nothing spins. A line longer than kMaxCommandBytes is queued
+// on a read error (a server in a shell's background) the thread ends: nothing spins. A line longer than kMaxCommandBytes is queued
 // cut one byte over the limit (the parser refuses it) and the rest of it is skipped.
 #include <atomic>
 #include <mutex>

@@ -215,5 +215,32 @@ TEST(Console, TheMasterServerListsHostsAndBansAcrossARestartFromTheTerminalAndTh
   s.Kill(server);
 }
 
+// The dedicated server's terminal: the same commands on stdin, replies on stdout.
+TEST(Console, TheDedicatedServerTakesCommandsFromItsTerminal) {
+  GameSession s;
+  const auto data = s.dir() / "data-terminal";
+  std::filesystem::create_directories(data);
+  game::test::MasterServerProcess server;  // any program with a writable stdin and readable output
+  ASSERT_TRUE(server.Start({GAME_BIN, "--headless", "--server", "--port", "0", "--data-dir", data.string(),
+                            "--max-seconds", "60"}));
+  ASSERT_TRUE(WaitUntil([&] {
+    server.Read();
+    return Contains(server.Output(), "dedicated server: listening on port");
+  }, 30)) << server.Output();
+  ASSERT_TRUE(server.WriteLine("maxplayers 12"));
+  ASSERT_TRUE(server.WriteLine("status"));
+  ASSERT_TRUE(WaitUntil([&] {
+    server.Read();
+    return Contains(server.Output(), "ok: dedicated server on port");
+  }, 30)) << server.Output();
+  EXPECT_TRUE(Contains(server.Output(), "ok: player limit 12\n")) << server.Output();
+  EXPECT_TRUE(Contains(server.Output(), ": 0/12 players")) << server.Output();
+  ASSERT_TRUE(server.WriteLine("quit"));
+  EXPECT_EQ(server.WaitExit(30000), 0) << server.Output();
+  const std::string audit = ReadFile(data / "console-audit.log");
+  EXPECT_TRUE(Contains(audit, " terminal ok \"maxplayers 12\" -> \"player limit 12\"")) << audit;
+  EXPECT_TRUE(Contains(audit, " terminal ok \"quit\"")) << audit;
+}
+
 }  // namespace
 }  // namespace itest
