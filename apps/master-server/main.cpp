@@ -133,6 +133,6 @@ int main(int argc, char** argv) {
   view.Draw(server, true);
   if (sink >= 0) engine::log::RemoveSink(sink);
   engine::log::SetQuiet(false);
-  engine::log::Info("Master server stopped");
+  engine::log::Info("Master server stopped after sending " + std::to_string(server.DatagramsSent()) + " datagrams");
   return 0;
 }

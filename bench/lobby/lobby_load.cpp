@@ -427,6 +427,13 @@ int main(int argc, char** argv) {
   hostConnections.hosts.clear();
   server.Signal(SIGTERM);
   int exitCode = server.WaitExit(5000);
+  // The master's own count of what it sent, from its last log line; the connect and
+  // registration phases add a few datagrams per connection to the replies' share.
+  long long datagrams = -1;
+  const std::string& said = server.Output();
+  const std::string mark = "stopped after sending ";
+  if (size_t at = said.rfind(mark); at != std::string::npos) datagrams = std::atoll(said.c_str() + at + mark.size());
+  double perReply = datagrams >= 0 && replies > 0 ? static_cast<double>(datagrams) / static_cast<double>(replies) : -1;
 
   std::string pace = o.rate > 0 ? "open loop at " + std::to_string(static_cast<long>(o.rate)) + " requests/s"
                                  : std::to_string(o.inflight) + " in flight each";
@@ -439,10 +446,11 @@ int main(int argc, char** argv) {
               static_cast<double>(replies) / elapsed, wrong);
   std::printf("  reply latency (ms): median %.3f  p99 %.3f  worst %.3f\n", p50, p99, worst);
   std::printf("  datagrams dropped at the master's socket: %lld\n", static_cast<long long>(drops));
+  std::printf("  datagrams the master sent: %lld (%.2f per list reply, the whole run)\n", datagrams, perReply);
   std::printf("  server exit code:   %d\n", exitCode);
   std::printf("lobby-load summary: clients=%d hosts=%d game_servers=%d rate=%.0f replies_per_s=%.0f p50_ms=%.3f "
-              "p99_ms=%.3f max_ms=%.3f drops=%lld held=%d wrong=%ld\n",
+              "p99_ms=%.3f max_ms=%.3f drops=%lld held=%d wrong=%ld datagrams_per_reply=%.2f\n",
               o.clients, o.hosts, o.gameServers, o.rate, static_cast<double>(replies) / elapsed, p50, p99, worst,
-              static_cast<long long>(drops), held, wrong);
+              static_cast<long long>(drops), held, wrong, perReply);
   return held == o.clients && wrong == 0 && exitCode == 0 ? 0 : 1;
 }

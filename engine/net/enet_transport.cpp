@@ -280,13 +280,32 @@ struct EnetTransport::Impl {
     }
     packet->userData = b.release();
     packet->freeCallback = &Impl::ReturnBuffer;
-    if (enet_peer_send(p, static_cast<enet_uint8>(channel), packet) < 0) {
+    if (QueueLeavingAckRoom(p, channel, packet) < 0) {
       if (packet->referenceCount == 0) enet_packet_destroy(packet);  // gives the buffer back
       return false;
     }
     ++packetsSent;
     SentTo(static_cast<uint32_t>(p - host->peers));
     return true;
+  }
+
+  // ENet cuts a packet larger than one datagram into fragments that each fill a datagram, so the
+  // acknowledgements a flush writes first go out alone ahead of them (a list reply of three
+  // fragments took four datagrams). It sizes the fragments from the peer's MTU when the packet is
+  // queued: queued against an MTU lowered by room for two acknowledgements, the first fragment
+  // carries them.
+  static int QueueLeavingAckRoom(ENetPeer* p, int channel, ENetPacket* packet) {
+    constexpr enet_uint32 kAckRoom = 2 * sizeof(ENetProtocolAcknowledge);
+    const size_t whole = p->mtu - sizeof(ENetProtocolHeader) - sizeof(ENetProtocolSendFragment) -
+                         (p->host->checksum ? sizeof(enet_uint32) : 0);
+    if (packet->dataLength <= whole || p->mtu <= ENET_PROTOCOL_MINIMUM_MTU + kAckRoom) {
+      return enet_peer_send(p, static_cast<enet_uint8>(channel), packet);
+    }
+    const enet_uint32 mtu = p->mtu;
+    p->mtu = mtu - kAckRoom;
+    int r = enet_peer_send(p, static_cast<enet_uint8>(channel), packet);
+    p->mtu = mtu;
+    return r;
   }
 
   bool SendNow(ENetPeer* p, int channel, const uint8_t* data, size_t size) {
@@ -620,6 +639,7 @@ bool EnetTransport::ServiceBurst(const Handlers& h, int maxPasses) {
         if (h.disconnected) h.disconnected(peer, ev.data);
         break;
       case ENET_EVENT_TYPE_RECEIVE:
+        m.HoldAcks(peer);
         m.Heard(peer);
         if (h.received && ev.packet->dataLength > 0) h.received(peer, ev.channelID, {ev.packet->data, ev.packet->dataLength});
         enet_packet_destroy(ev.packet);
@@ -627,6 +647,9 @@ bool EnetTransport::ServiceBurst(const Handlers& h, int maxPasses) {
       case ENET_EVENT_TYPE_NONE: break;
     }
   };
+  // The acknowledgements of what a pass reads wait for that pass's flush and leave with the
+  // replies, instead of a datagram of their own per peer (see Intercept).
+  m.holdingAcks = true;
   for (int pass = 0; pass < maxPasses && !m.closeRequested; ++pass) {
     ENetEvent ev;
     int r = enet_host_service(m.host, &ev, 0);
@@ -640,11 +663,17 @@ bool EnetTransport::ServiceBurst(const Handlers& h, int maxPasses) {
       handle(ev);
     }
     if (m.closeRequested) break;
+    if (m.lastDatagramPeer >= 0) m.HoldAcks(static_cast<uint32_t>(m.lastDatagramPeer));
+    m.lastDatagramPeer = -1;
     for (uint32_t index : m.dirty) m.FlushBatch(index);
     m.dirty.clear();
+    m.ReleaseAcks();
     enet_host_flush(m.host);
     if (r == 0 && !SocketReadable(static_cast<int>(m.host->socket))) break;
   }
+  m.holdingAcks = false;
+  m.lastDatagramPeer = -1;
+  m.ReleaseAcks();
   if (!m.closeRequested) m.KeepAlive(h);
   m.inService = false;
   if (m.closeRequested) {

@@ -60,6 +60,8 @@ engine::net::NetServer* NetworkMasterServer::Listener() {
   return server_.get();
 }
 
+uint64_t NetworkMasterServer::DatagramsSent() const { return server_ ? server_->WireDatagramsSent() : 0; }
+
 void NetworkMasterServer::InitializeServer() {
   if (IsListening()) {
     engine::log::Error("Already Initialized");

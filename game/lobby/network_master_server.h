@@ -107,6 +107,8 @@ class NetworkMasterServer {
   // messages (the fuzzer) and the operator's console (closes connections, filters addresses).
   engine::net::NetServer* Listener();
   int ConnectionCount() const;
+  // UDP datagrams the listener has put on the wire since it first listened.
+  uint64_t DatagramsSent() const;
   // LobbyConnectionConfig() and ProbeConnectionConfig() of lobby_config.h.
   static engine::net::ConnectionConfig LobbyConfig();
   static engine::net::ConnectionConfig ProbeConfig();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -290,6 +291,55 @@ TEST_F(ManyPeers, WithASendPeriodOfTwoEachPeerHearsEverySecondFlushInOrder) {
     ASSERT_EQ(g.size(), kFrames);
     for (uint32_t i = 0; i < kFrames; ++i) EXPECT_EQ(g[i], i);
   }
+}
+
+// A burst served at once (the lobby's way): each request's acknowledgement leaves in the first
+// datagram of its reply, so a reply of three fragments costs three datagrams, not four.
+TEST(BurstService, ARequestsAcknowledgementRidesWithItsFragmentedReply) {
+  engine::log::SetQuiet(true);
+  constexpr int kPeers = 8;
+  NetServer server;
+  ASSERT_TRUE(server.Listen(0, GameConfig(kPeers), "127.0.0.1"));
+  NetWriter reply;
+  for (int i = 0; i < 3500; ++i) reply.WriteByte(static_cast<uint8_t>(i * 7));
+  server.RegisterHandler(200, [&](NetMessage& m) { server.Send(m.connectionId, 201, reply, 0); });
+  NetClient clients[kPeers];
+  std::vector<uint8_t> got[kPeers];
+  for (int i = 0; i < kPeers; ++i) {
+    ASSERT_TRUE(clients[i].Connect("127.0.0.1", server.Port(), GameConfig()));
+    clients[i].RegisterHandler(201, [&got, i](NetMessage& m) {
+      auto rest = m.reader.Rest();
+      got[i].assign(rest.begin(), rest.end());
+    });
+  }
+  auto pumpAll = [&] {
+    server.UpdateBurst(16);
+    for (auto& c : clients) c.Update();
+  };
+  ASSERT_TRUE(PumpUntil(pumpAll, [&] {
+    for (auto& c : clients)
+      if (!c.IsConnected()) return false;
+    return server.ConnectionCount() == kPeers;
+  }));
+  nettest::PumpFor(pumpAll, 100);  // the handshake's own traffic settles
+
+  for (auto& c : clients) {
+    c.Send(200, NetWriter(), 0);
+    c.Flush();
+  }
+  ASSERT_TRUE(PumpUntil([] {}, [&] { return server.HasPendingInput(); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const uint64_t before = server.WireDatagramsSent();
+  server.UpdateBurst(16);
+  // Three fragments per reply; the acknowledgements of the read's last datagram may leave early.
+  EXPECT_LE(server.WireDatagramsSent() - before, static_cast<uint64_t>(3 * kPeers + 2));
+  ASSERT_TRUE(PumpUntil(pumpAll, [&] {
+    for (auto& g : got)
+      if (g.empty()) return false;
+    return true;
+  }));
+  for (auto& g : got) EXPECT_TRUE(std::equal(g.begin(), g.end(), reply.Data().begin(), reply.Data().end()));
+  engine::log::SetQuiet(false);
 }
 
 TEST(Connect, NobodyListeningEndsInDisconnectedWithTimeout) {
