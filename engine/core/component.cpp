@@ -15,6 +15,7 @@ bool Component::isActiveAndEnabled() const { return enabled_ && owner_ && owner_
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
+  if (enabled && owner_ && !destroyPending_) world().Relist(this);
   if (!owner_ || destroyPending_ || !awoken_ || !owner_->activeInHierarchy()) return;
   if (enabled && !enabledCalled_) {
     enabledCalled_ = true;

@@ -75,8 +75,10 @@ class Component : public Object {
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable delivered and OnDisable not yet
   bool destroyPending_ = false;
-  static constexpr uint8_t kFixedBit = 1, kUpdateBit = 2, kLateBit = 4;
+  static constexpr uint8_t kFixedBit = 1, kUpdateBit = 2, kLateBit = 4, kStartBit = 8;
   uint8_t notImplemented_ = 0;  // phases whose base (empty) version ran
+  uint8_t listed_ = 0;          // the frame loop's lists (phases, kStartBit: waiting to start) holding it
+  uint64_t order_ = 0;          // registration order, which the frame loop's lists keep
 };
 
 }  // namespace engine

@@ -51,6 +51,10 @@ void GameObject::PropagateActive(bool parentActive) {
         }
       }
     }
+    // The frame loop parks what does not run; what runs again goes back to its place.
+    if (now) {
+      for (size_t i = 0; i < components_.size(); ++i) world_->Relist(components_[i].get());
+    }
   }
   for (Transform* ch : transform_.children()) ch->gameObject()->PropagateActive(activeInHierarchy_);
 }

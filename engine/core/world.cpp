@@ -3,6 +3,8 @@
 // scheduler in world_routines.cpp.
 #include "engine/core/world.h"
 
+#include <algorithm>
+
 #include "engine/core/log.h"
 
 namespace engine {
@@ -37,20 +39,77 @@ GameObject* World::Instantiate(std::string_view path, const Vec3& position, cons
 
 // --- the frame ---
 
-// Components added while the phase runs (index n and on) wait for the next frame, like a new
-// component's Start. A component whose base version of the phase ran leaves the list for good.
+// Components added while a list is walked (index n and on) wait for the next frame, like a new
+// component's Start. Components relisted meanwhile join the pass at their place when the pass
+// has not reached it yet, so a pass calls exactly what one over every component would.
+template <class Visit>
+void World::Walk(std::vector<Component*>& list, uint8_t bit, Visit visit) {
+  const size_t n = list.size();
+  walk_.bit = bit;
+  walk_.at = 0;
+  walk_.ahead.clear();
+  walk_.behind.clear();
+  std::vector<Component*> out;
+  out.swap(walkOut_);
+  out.clear();
+  out.reserve(n);
+  size_t i = 0, a = 0;
+  for (;;) {
+    Component* c = nullptr;
+    if (a < walk_.ahead.size() && (i >= n || walk_.ahead[a]->order_ < list[i]->order_)) {
+      c = walk_.ahead[a++];
+    } else if (i < n) {
+      c = list[i++];
+    } else {
+      break;
+    }
+    walk_.at = c->order_;
+    if (visit(c)) {
+      out.push_back(c);
+    } else {
+      c->listed_ &= static_cast<uint8_t>(~bit);
+    }
+  }
+  walk_.bit = 0;
+  out.insert(out.end(), list.begin() + static_cast<long>(n), list.end());
+  if (!walk_.behind.empty()) {
+    const auto mid = out.insert(out.end(), walk_.behind.begin(), walk_.behind.end());
+    std::inplace_merge(out.begin(), mid, out.end(), [](Component* x, Component* y) { return x->order_ < y->order_; });
+  }
+  list.swap(out);
+  walkOut_.swap(out);
+}
+
 template <class Call>
 void World::RunPhase(std::vector<Component*>& list, uint8_t bit, Call call) {
-  const size_t n = list.size();
-  size_t kept = 0;
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = list[i];
-    if (c->notImplemented_ & bit) continue;
-    if (c->started_ && Runs(c)) call(c);
-    if (c->notImplemented_ & bit) continue;
-    list[kept++] = c;
+  Walk(list, bit, [&](Component* c) {
+    if (c->notImplemented_ & bit) return false;
+    if (!Runs(c)) return false;  // parked
+    if (c->started_) call(c);
+    return !(c->notImplemented_ & bit);
+  });
+}
+
+std::vector<Component*>& World::ListOf(uint8_t bit) {
+  switch (bit) {
+    case Component::kFixedBit: return fixedList_;
+    case Component::kUpdateBit: return updateList_;
+    case Component::kLateBit: return lateList_;
+    default: return unstarted_;
   }
-  list.erase(list.begin() + static_cast<long>(kept), list.begin() + static_cast<long>(n));
+}
+
+void World::Relist(Component* c) {
+  if (!c->IsAlive() || !Runs(c)) return;
+  auto byOrder = [](Component* x, Component* y) { return x->order_ < y->order_; };
+  for (uint8_t bit : {Component::kFixedBit, Component::kUpdateBit, Component::kLateBit, Component::kStartBit}) {
+    if (c->listed_ & bit) continue;
+    if (bit == Component::kStartBit ? c->started_ : (c->notImplemented_ & bit) != 0) continue;
+    c->listed_ |= bit;
+    std::vector<Component*>& into =
+        walk_.bit == bit ? (c->order_ > walk_.at ? walk_.ahead : walk_.behind) : ListOf(bit);
+    into.insert(std::upper_bound(into.begin(), into.end(), c, byOrder), c);
+  }
 }
 
 void World::Frame(float dt) {
@@ -65,19 +124,14 @@ void World::Frame(float dt) {
   // Start before anything else of this frame touches a new component. Only components that have
   // not started are looked at; one that is still disabled waits for a later frame.
   if (!unstarted_.empty()) {
-    std::vector<Component*> waiting = std::move(unstarted_);
-    unstarted_.clear();
-    for (size_t i = 0; i < waiting.size(); ++i) {
-      Component* c = waiting[i];
-      if (!c->IsAlive() || c->started_) continue;
-      if (c->destroyPending_) continue;
-      if (c->awoken_ && Runs(c)) {
-        c->started_ = true;
-        c->Start();
-      } else {
-        unstarted_.push_back(c);
-      }
-    }
+    Walk(unstarted_, Component::kStartBit, [](Component* c) {
+      if (!c->IsAlive() || c->started_ || c->destroyPending_) return false;
+      if (!Runs(c)) return false;  // parked until it runs
+      if (!c->awoken_) return true;
+      c->started_ = true;
+      c->Start();
+      return false;
+    });
   }
 
   fixedAccumulator_ += dt;

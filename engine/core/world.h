@@ -175,10 +175,28 @@ class World {
   std::vector<Component*> components_;  // creation order; the frame loop walks this
   std::vector<Component*> pendingAwake_;
   std::vector<Component*> unstarted_;   // registered, Start not yet called
-  // Per phase, the components that may implement it; one whose base version runs is dropped.
+  // Per phase, the components that may implement it, in registration order; one whose base
+  // version runs is dropped for good, one that does not run (disabled, its object inactive) is
+  // parked until Relist brings it back, so that a city of switched-off parts costs nothing.
   std::vector<Component*> fixedList_, updateList_, lateList_;
   template <class Call>
   void RunPhase(std::vector<Component*>& list, uint8_t bit, Call call);
+  // One pass over a frame-loop list in order; visit returns whether the component stays.
+  template <class Visit>
+  void Walk(std::vector<Component*>& list, uint8_t bit, Visit visit);
+  // Puts a component that runs again back into every list it belongs in, at its place.
+  void Relist(Component* c);
+  std::vector<Component*>& ListOf(uint8_t bit);
+  // The pass in progress: its list's bit, the order of the component it is at, and the
+  // components relisted meanwhile that come after it (visited in this pass) or before it.
+  struct WalkState {
+    uint8_t bit = 0;
+    uint64_t at = 0;
+    std::vector<Component*> ahead, behind;
+  };
+  WalkState walk_;
+  std::vector<Component*> walkOut_;
+  uint64_t nextOrder_ = 1;
   std::vector<GameObject*> pendingDestroy_;
   std::vector<Component*> pendingComponentDestroy_;
   std::vector<DelayedDestroy> delayedDestroys_;

@@ -16,6 +16,8 @@ GameObject* World::CreateObject(std::string name, GameObject* parent) {
 }
 
 void World::Register(Component* c) {
+  c->order_ = nextOrder_++;
+  c->listed_ = Component::kFixedBit | Component::kUpdateBit | Component::kLateBit | Component::kStartBit;
   components_.push_back(c);
   unstarted_.push_back(c);
   fixedList_.push_back(c);

@@ -186,6 +186,85 @@ TEST_F(FrameTest, RoutinesStopWithTheirObject) {
   EXPECT_EQ(w->log.size(), 1u);  // a stopped routine never resumes
 }
 
+// Only Update and Start calls, with a frame mark, for the switching cases below.
+struct Updater : Component {
+  std::string tag;
+  explicit Updater(std::string t) : tag(std::move(t)) {}
+  void Start() override { g_calls.push_back(tag + ".Start"); }
+  void Update() override { g_calls.push_back(tag + ".Update"); }
+};
+
+// In the frame it is given, during its own Update, switches one target on or off (the
+// component itself, or its object).
+struct Switcher : Component {
+  int atFrame = 0;
+  Component* target = nullptr;
+  bool object = false, on = true;
+  void Update() override {
+    if (world().time().frameCount != atFrame) return;
+    if (object) {
+      target->gameObject()->SetActive(on);
+    } else {
+      target->SetEnabled(on);
+    }
+  }
+};
+
+// A component that does not run waits outside the frame loop; switched back on it takes up its
+// place again: in the same pass when the pass has not reached it yet, else from the next one.
+TEST_F(FrameTest, SwitchedOffComponentsComeBackInTheirPlace) {
+  struct Case {
+    const char* name;
+    bool switchFirst;  // the target comes before the switcher (its turn has passed)
+    bool object;       // the object is switched, not the component
+    bool startOff;     // off from the start (never started)
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"enabled after its turn", true, false, false, {"f2", "z.Update", "f3", "z.Update", "f4", "t.Update", "z.Update"}},
+      {"enabled before its turn", false, false, false,
+       {"f2", "z.Update", "f3", "t.Update", "z.Update", "f4", "t.Update", "z.Update"}},
+      {"object activated after its turn", true, true, false,
+       {"f2", "z.Update", "f3", "z.Update", "f4", "t.Update", "z.Update"}},
+      {"object activated before its turn", false, true, false,
+       {"f2", "z.Update", "f3", "t.Update", "z.Update", "f4", "t.Update", "z.Update"}},
+      {"never started, enabled", false, false, true,
+       {"f2", "z.Update", "f3", "z.Update", "f4", "t.Start", "t.Update", "z.Update"}},
+      {"never started, object activated", true, true, true,
+       {"f2", "z.Update", "f3", "z.Update", "f4", "t.Start", "t.Update", "z.Update"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w{1};
+    g_calls.clear();
+    GameObject* so = w.CreateObject("S");
+    GameObject* to = w.CreateObject("T");
+    Switcher* sw = nullptr;
+    Updater* t = nullptr;
+    if (c.switchFirst) {
+      t = to->AddComponent<Updater>("t");
+      sw = so->AddComponent<Switcher>();
+    } else {
+      sw = so->AddComponent<Switcher>();
+      t = to->AddComponent<Updater>("t");
+    }
+    w.CreateObject("Z")->AddComponent<Updater>("z");
+    auto off = [&] { c.object ? to->SetActive(false) : t->SetEnabled(false); };
+    if (c.startOff) off();
+    w.Frame(0.02f);  // frame 1: everything that runs starts
+    if (!c.startOff) off();
+    sw->target = t;
+    sw->object = c.object;
+    sw->atFrame = 3;  // frame 2 without the target, frame 3 turns it on
+    g_calls.clear();
+    for (int f = 2; f <= 4; ++f) {
+      g_calls.push_back("f" + std::to_string(f));
+      w.Frame(0.02f);
+    }
+    EXPECT_EQ(g_calls, c.expected);
+  }
+}
+
 struct Damageable : Component {
   int hp = 100;
   bool OnMessage(std::string_view name, const MessageArg& arg) override {
