@@ -19,6 +19,7 @@
 #include "tests/game/lobby/master_server_process.h"
 #include "tests/support/console_client.h"
 #include "tests/support/raw_enet_client.h"
+#include "tests/support/unprivileged.h"
 
 namespace itest {
 namespace {
@@ -107,7 +108,7 @@ TEST(Console, KickRemovesAPlayerEverywhereSayReachesEveryChatAndTheAuditLogRecor
   s.WaitAll(30);
 }
 
-TEST(Console, ABannedAddressIsRefusedAlsoAfterARestartUntilUnbanned) {
+TEST(Console, ABannedAddressIsRefusedAlsoAfterARestartUntilUnbannedAndAnotherUserIsKeptOut) {
   GameSession s;
   const auto data = s.dir() / "data-server";
   // A stale socket file of a crashed run is in the way: the server replaces it.
@@ -124,6 +125,16 @@ TEST(Console, ABannedAddressIsRefusedAlsoAfterARestartUntilUnbanned) {
   ConsoleClient console;
   ASSERT_TRUE(console.Connect(data / "console.sock", 30)) << s.Log(server);
   ASSERT_TRUE(WaitUntil([&] { return Contains(console.Ask("status"), "ok: dedicated server on port"); }, 30));
+
+  // Another user reaches the folder but not the socket.
+  for (const auto& d : {s.dir(), data}) std::filesystem::permissions(d, std::filesystem::perms(0755));
+  const uid_t owner = ::geteuid();
+  testsupport::RunUnprivileged([&] {
+    if (::geteuid() == owner) GTEST_SKIP() << "no other user to try as (run as root to check)";
+    ConsoleClient stranger;
+    EXPECT_FALSE(stranger.TryConnect(data / "console.sock"));
+    EXPECT_EQ(errno, EACCES);
+  });
 
   EXPECT_EQ(console.Ask("ban 127.0.0.1"), "ok: banned 127.0.0.1\n");
   EXPECT_EQ(console.Ask("ban 127.0.0.3 30"), "ok: banned 127.0.0.3 for 30 minutes\n");
