@@ -32,6 +32,9 @@ int ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::o
   cli.add_option("--clock", out.game.clock,
                  "Start the local clock at \"YYYY-MM-DD HH:MM:SS\", for tests (default: the settings' platform.clock, "
                  "else the system clock)");
+  cli.add_option("--metrics-port", out.game.metricsPort,
+                 "Serve /metrics and /healthz of a dedicated server on this port, 0 off (default: metrics.port, 0)");
+  cli.add_option("--test-pause-file", out.game.testPauseFile)->group("");  // tests only: halt while the file exists
   cli.add_option("--seed", out.seed, "Seed of the random generator; a script's seed wins (default: 1)");
   cli.add_option("--frame-time", out.app.frameTime, "Headless frame step in seconds, (0, 0.25] (default: 1/60)");
   cli.add_option("--max-seconds", out.app.maxSeconds, "Stop after this many game seconds (default: 0, no limit)");
@@ -57,6 +60,10 @@ int ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::o
   }
   if (cli.count("--max-players") > 0 && (out.game.maxPlayers < 1 || out.game.maxPlayers > 50)) {
     engine::log::Error("--max-players must be from 1 to 50, not " + std::to_string(out.game.maxPlayers));
+    return 2;
+  }
+  if (cli.count("--metrics-port") > 0 && (out.game.metricsPort < 0 || out.game.metricsPort > 65535)) {
+    engine::log::Error("--metrics-port must be from 0 (off) to 65535, not " + std::to_string(out.game.metricsPort));
     return 2;
   }
   // A frame time or a time limit that is not a number would pass every comparison below.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "apps/master-server/master_console.h"
+#include "apps/master-server/master_metrics.h"
 #include "apps/master-server/settings.h"
 #include "apps/master-server/terminal_view.h"
 #include "engine/console/admin_console.h"
@@ -61,6 +62,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "master-server: --bind takes a numeric IPv4 address such as 0.0.0.0, not \"%s\"\n",
                  settings.bindAddress.c_str());
     return 2;
+  }
+  app::MasterMetrics metrics;
+  if (std::string why; !metrics.Start(settings.metricsBindAddress, settings.metricsPort, &why)) {
+    std::fprintf(stderr, "master-server: %s\n", why.c_str());
+    return 1;
   }
   InstallSignals();
 
@@ -121,6 +127,7 @@ int main(int argc, char** argv) {
     server.Update(now, static_cast<float>(now - last));
     last = now;
     view.Draw(server);
+    metrics.Frame(server);
     console.Poll();
     // The frame's sleep, cut short by traffic.
     const int fds[1] = {server.SocketHandle()};

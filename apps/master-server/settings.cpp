@@ -38,14 +38,16 @@ bool ReadNumber(const nlohmann::json& j, const char* key, T low, T high, T& out,
 }  // namespace
 
 const char* UsageText() {
-  return "usage: master-server [--port P] [--bind ADDRESS] [--config FILE] [--data-dir DIR]\n"
+  return "usage: master-server [--port P] [--bind ADDRESS] [--config FILE] [--data-dir DIR] [--metrics-port P]\n"
          "  --port P         UDP port to listen on (default 24500; 0 picks a free one)\n"
          "  --bind ADDRESS   local IPv4 address to listen on (default 0.0.0.0)\n"
+         "  --metrics-port P serve /metrics and /healthz over HTTP on 127.0.0.1:P (default 0, off)\n"
          "  --config FILE    JSON settings (defaults): port (24500), bindAddress (\"0.0.0.0\"),\n"
          "                   frameMilliseconds (10), hostCheckDelaySeconds (60),\n"
          "                   hostCheckIntervalSeconds (3600), logLinesShown (20),\n"
          "                   maxConnections (500), maxHostsPerConnection (1),\n"
-         "                   maxConnectionsPerAddress (8; 0 is no limit), dataDir (below)\n"
+         "                   maxConnectionsPerAddress (8; 0 is no limit), dataDir (below),\n"
+         "                   metricsPort (0), metricsBindAddress (\"127.0.0.1\")\n"
          "  --data-dir DIR   bans, console audit log and control socket (default\n"
          "                   $XDG_DATA_HOME/opencity/master-server or ~/.local/share/opencity/master-server)\n"
          "Type \"help\" and Enter for the console's commands (\"reset\" or SIGHUP restarts the listener);\n"
@@ -72,6 +74,13 @@ bool ApplySettingsJson(const std::string& text, MasterServerSettings& s, std::st
     }
     s.dataDir = j["dataDir"].get<std::string>();
   }
+  if (j.contains("metricsBindAddress")) {
+    if (!j["metricsBindAddress"].is_string()) {
+      error = "settings: \"metricsBindAddress\" must be a string such as \"127.0.0.1\"";
+      return false;
+    }
+    s.metricsBindAddress = j["metricsBindAddress"].get<std::string>();
+  }
   return ReadNumber(j, "port", 0, 65535, s.port, error) &&
          ReadNumber(j, "frameMilliseconds", 0, 1000, s.frameMilliseconds, error) &&
          ReadNumber(j, "hostCheckDelaySeconds", 0.0f, 1e6f, s.hostCheckDelaySeconds, error) &&
@@ -79,12 +88,13 @@ bool ApplySettingsJson(const std::string& text, MasterServerSettings& s, std::st
          ReadNumber(j, "logLinesShown", 0, 1000, s.logLinesShown, error) &&
          ReadNumber(j, "maxConnections", 1, 4000, s.maxConnections, error) &&
          ReadNumber(j, "maxHostsPerConnection", 1, 16, s.maxHostsPerConnection, error) &&
-         ReadNumber(j, "maxConnectionsPerAddress", 0, 4000, s.maxConnectionsPerAddress, error);
+         ReadNumber(j, "maxConnectionsPerAddress", 0, 4000, s.maxConnectionsPerAddress, error) &&
+         ReadNumber(j, "metricsPort", 0, 65535, s.metricsPort, error);
 }
 
 std::optional<MasterServerSettings> ParseSettings(const std::vector<std::string>& args, std::string& error) {
   MasterServerSettings s;
-  std::optional<std::string> port, bind, dataDir;
+  std::optional<std::string> port, bind, dataDir, metricsPort;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::optional<std::string>& out) {
@@ -104,6 +114,8 @@ std::optional<MasterServerSettings> ParseSettings(const std::vector<std::string>
       if (!value(bind)) return std::nullopt;
     } else if (a == "--data-dir") {
       if (!value(dataDir)) return std::nullopt;
+    } else if (a == "--metrics-port") {
+      if (!value(metricsPort)) return std::nullopt;
     } else if (a == "--config") {
       if (!value(config)) return std::nullopt;
       s.configPath = *config;
@@ -128,6 +140,10 @@ std::optional<MasterServerSettings> ParseSettings(const std::vector<std::string>
   }
   if (bind) s.bindAddress = *bind;
   if (dataDir) s.dataDir = *dataDir;
+  if (metricsPort && !ParsePort(*metricsPort, s.metricsPort)) {
+    error = "--metrics-port takes a number from 0 (off) to 65535, not \"" + *metricsPort + "\"";
+    return std::nullopt;
+  }
   return s;
 }
 

@@ -17,13 +17,14 @@ int ParseCommandLine(int argc, const char* const* argv, ServiceConfig* config, s
   CLI::App cli("web-service", "web-service");
   cli.set_help_flag();
   std::string dataDir, cert, key, configFile, bind;
-  int httpsPort = -1, httpPort = -1;
+  int httpsPort = -1, httpPort = -1, metricsPort = -1;
   cli.add_option("--data-dir", dataDir);
   cli.add_option("--https-port", httpsPort)->check(CLI::Range(0, 65535));
   cli.add_option("--http-port", httpPort)->check(CLI::Range(0, 65535));
   cli.add_option("--cert", cert);
   cli.add_option("--key", key);
   cli.add_option("--bind", bind);
+  cli.add_option("--metrics-port", metricsPort)->check(CLI::Range(0, 65535));
   cli.add_option("--config", configFile);
   try {
     cli.parse(argc, argv);
@@ -43,6 +44,7 @@ int ParseCommandLine(int argc, const char* const* argv, ServiceConfig* config, s
   if (!cert.empty()) config->certFile = cert;
   if (!key.empty()) config->keyFile = key;
   if (!bind.empty()) config->bindAddress = bind;
+  if (metricsPort >= 0) config->metricsPort = metricsPort;
   return -1;
 }
 

@@ -73,6 +73,8 @@ bool LoadConfigFile(const std::filesystem::path& file, ServiceConfig* config, st
     Take(j, "maxServersPerAddress", &c.maxServersPerAddress);
     Take(j, "maxReportedServers", &c.maxReportedServers);
     Take(j, "logRequests", &c.logRequests);
+    Take(j, "metricsPort", &c.metricsPort);
+    Take(j, "metricsBindAddress", &c.metricsBindAddress);
     if (j.contains("servers")) {
       c.servers.clear();
       for (const json& s : j.at("servers")) {
@@ -105,6 +107,7 @@ bool LoadConfigFile(const std::filesystem::path& file, ServiceConfig* config, st
       }
     }
     if (c.httpsPort < 0 || c.httpsPort > 65535 || c.httpPort < 0 || c.httpPort > 65535 || c.threads < 1 ||
+        c.metricsPort < 0 || c.metricsPort > 65535 ||
         c.threads > 1024 || c.maxBodyBytes < 64 || c.reportTtlSeconds < 1 || c.ratePerSecond < 0) {
       throw std::runtime_error("a port, the thread count, maxBodyBytes, reportTtlSeconds or ratePerSecond is out of range");
     }
@@ -122,7 +125,7 @@ std::string HelpText() {
   o << "web-service: the game's web service (server list, players online, installs and daily activity,\n"
        "cross-promotion) over HTTPS and plain HTTP, storing its records in SQLite.\n\n"
        "usage: web-service [--data-dir DIR] [--https-port P] [--http-port Q] [--cert FILE --key FILE]\n"
-       "                   [--bind ADDRESS] [--config FILE]\n\n"
+       "                   [--bind ADDRESS] [--config FILE] [--metrics-port M]\n\n"
        "  --data-dir DIR   records (web-service.sqlite), banner pictures (myAds/AdsBaner_N.png) and a\n"
        "                   generated certificate live here (default " << d.dataDir.string() << ")\n"
        "  --https-port P   HTTPS port (default " << d.httpsPort << "; 0 turns it off)\n"
@@ -130,6 +133,9 @@ std::string HelpText() {
        "  --cert, --key    PEM certificate and key; without them a self-signed pair for 127.0.0.1 is made\n"
        "                   in the data folder (scripts/make-cert makes one to keep)\n"
        "  --bind ADDRESS   listen address (default " << d.bindAddress << ")\n"
+       "  --metrics-port M /metrics and /healthz over plain HTTP on metricsBindAddress (default "
+    << d.metricsBindAddress << "):M\n"
+       "                   (default " << d.metricsPort << ", off)\n"
        "  --config FILE    settings file (JSON); the command line wins over it\n\n"
        "Settings file keys (defaults): dataDir, bindAddress, httpsPort, httpPort, cert, key,\n"
        "  threads (" << d.threads << "), maxBodyBytes (" << d.maxBodyBytes << "), maxFields (" << d.form.maxFields
@@ -137,7 +143,8 @@ std::string HelpText() {
        "  ratePerSecond (" << d.ratePerSecond << ", per client address; 0 off), rateBurst (" << d.rateBurst << "),\n"
        "  reportTtlSeconds (" << d.reportTtlSeconds << "), maxServersPerAddress (" << d.maxServersPerAddress
     << "), maxReportedServers (" << d.maxReportedServers << "),\n"
-       "  logRequests (true),\n"
+       "  logRequests (true), metricsPort (" << d.metricsPort << "), metricsBindAddress (" << d.metricsBindAddress
+    << "),\n"
        "  servers: [{\"name\", \"address\", \"port\", \"version\", \"players\"}]   the operator's server list\n"
        "  promotions: [{\"numberLine\", \"number\", \"storeId\"}]              one promotion per language group\n\n"
        "Stops cleanly on SIGINT or SIGTERM. See docs/web-service.md.\n";

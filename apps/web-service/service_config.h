@@ -41,6 +41,8 @@ struct ServiceConfig {
   int maxServersPerAddress = 16;
   int maxReportedServers = 500;
   bool logRequests = true;
+  int metricsPort = 0;  // /metrics and /healthz over plain HTTP; 0: off
+  std::string metricsBindAddress = "127.0.0.1";
   std::vector<ListedServer> servers;
   std::vector<Promotion> promotions;
 };

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -14,6 +15,7 @@
 #include "apps/web-service/service_routes.h"
 #include "apps/web-service/service_store.h"
 #include "apps/web-service/tls_cert.h"
+#include "engine/metrics/metrics_text.h"
 
 namespace websvc {
 
@@ -58,6 +60,10 @@ struct WebService::Impl {
   std::thread tlsThread, plainThread;
   int tlsPort = 0, plainPort = 0;
   std::mutex logMutex;
+  // Requests by (command, status). Commands are the served ones or "-", statuses the few the
+  // service gives: the table stays small whatever clients send.
+  mutable std::mutex countMutex;
+  std::map<std::pair<std::string, int>, uint64_t> requests;
 
   void Setup(httplib::Server& s) {
     int threads = config.threads;
@@ -95,9 +101,14 @@ struct WebService::Impl {
       res.status = r.status;
       if (r.status == 200) res.set_content(r.body, r.contentType.c_str());
     });
-    if (config.logRequests) {
-      s.set_logger([this](const httplib::Request& req, const httplib::Response& res) { Log(req, res); });
-    }
+    s.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+      {
+        std::lock_guard<std::mutex> lock(countMutex);
+        ++requests[{tlsInFlight.command.empty() ? std::string("-") : tlsInFlight.command, res.status}];
+      }
+      if (config.logRequests) Log(req, res);
+      tlsInFlight = InFlight{};
+    });
   }
 
   void Log(const httplib::Request& req, const httplib::Response& res) {
@@ -120,6 +131,17 @@ WebService::WebService(ServiceConfig config) : impl_(std::make_unique<Impl>()) {
 WebService::~WebService() { Stop(); }
 
 const ServiceConfig& WebService::config() const { return impl_->config; }
+
+std::string WebService::MetricsPage() const {
+  engine::metrics::MetricsText page;
+  page.Family("opencity_web_requests_total", "counter", "Requests served, by command and status");
+  std::lock_guard<std::mutex> lock(impl_->countMutex);
+  for (const auto& [key, n] : impl_->requests) {
+    const std::string status = std::to_string(key.second);
+    page.Sample("opencity_web_requests_total", {{"command", key.first}, {"status", status}}, static_cast<double>(n));
+  }
+  return page.Take();
+}
 int WebService::httpsPort() const { return impl_->tlsPort; }
 int WebService::httpPort() const { return impl_->plainPort; }
 

@@ -3,7 +3,8 @@
 // Server on the HTTP port, each listening on its own thread with a shared pool of request threads.
 // Before a request reaches a route: the per-address rate limit (429) and the body size limit
 // (413). After it: one log line with the time, client address, method, path, command, status,
-// reply size and duration. Bodies and field values are never logged.
+// reply size and duration. Bodies and field values are never logged. Every request is counted by
+// command and status for the metrics page.
 #include <memory>
 #include <string>
 
@@ -23,6 +24,8 @@ class WebService {
   int httpsPort() const;  // the bound ports (useful when 0 was... configured off: 0)
   int httpPort() const;
   const ServiceConfig& config() const;
+  // The metrics page (Prometheus text): requests by command and status. Safe from any thread.
+  std::string MetricsPage() const;
 
  private:
   struct Impl;

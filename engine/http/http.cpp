@@ -82,7 +82,12 @@ struct Transfer {
   size_t cap = 0;
   bool overCap = false;
   bool post = false;
+  bool json = false;            // the body is JSON, not a form
+  curl_slist* headers = nullptr;  // freed after the easy handle that points to it
   char errorBuffer[CURL_ERROR_SIZE] = {};
+  ~Transfer() {
+    if (headers) curl_slist_free_all(headers);
+  }
 };
 
 struct HttpSystem::Impl {
@@ -138,32 +143,49 @@ HttpSystem& HttpSystem::Install(World& world, Options options) {
 
 size_t HttpSystem::inFlight() const { return impl_->running.size() + impl_->waiting.size(); }
 
-std::shared_ptr<Request> HttpSystem::PostForm(std::string url, const Form& form) {
+namespace {
+
+// A queued transfer and the request it fills; the transfer holds the request until it starts.
+std::pair<std::shared_ptr<Request>, std::unique_ptr<Transfer>> NewTransfer(std::string url, size_t cap) {
   auto req = std::shared_ptr<Request>(new Request());
-  req->kind_ = Request::Kind::Form;
   auto t = std::make_unique<Transfer>();
   t->request = req;
   t->keepUntilStarted = req;
   t->url = std::move(url);
-  t->body = form.Encode();
-  t->post = true;
-  t->cap = options_.maxReplyBytes;
-  impl_->waiting.push_back(std::move(t));
+  t->cap = cap;
+  return {std::move(req), std::move(t)};
+}
+
+}  // namespace
+
+std::shared_ptr<Request> HttpSystem::Enqueue(std::unique_ptr<Transfer> transfer) {
+  std::shared_ptr<Request> req = transfer->keepUntilStarted;
+  impl_->waiting.push_back(std::move(transfer));
   ++started_;
   return req;
 }
 
+std::shared_ptr<Request> HttpSystem::PostForm(std::string url, const Form& form) {
+  auto [req, t] = NewTransfer(std::move(url), options_.maxReplyBytes);
+  req->kind_ = Request::Kind::Form;
+  t->body = form.Encode();
+  t->post = true;
+  return Enqueue(std::move(t));
+}
+
+std::shared_ptr<Request> HttpSystem::PostJson(std::string url, std::string json) {
+  auto [req, t] = NewTransfer(std::move(url), options_.maxReplyBytes);
+  req->kind_ = Request::Kind::Form;
+  t->body = std::move(json);
+  t->post = true;
+  t->json = true;
+  return Enqueue(std::move(t));
+}
+
 std::shared_ptr<Request> HttpSystem::GetPicture(std::string url) {
-  auto req = std::shared_ptr<Request>(new Request());
+  auto [req, t] = NewTransfer(std::move(url), options_.maxPictureBytes);
   req->kind_ = Request::Kind::Picture;
-  auto t = std::make_unique<Transfer>();
-  t->request = req;
-  t->keepUntilStarted = req;
-  t->url = std::move(url);
-  t->cap = options_.maxPictureBytes;
-  impl_->waiting.push_back(std::move(t));
-  ++started_;
-  return req;
+  return Enqueue(std::move(t));
 }
 
 void HttpSystem::Poll() {
@@ -195,6 +217,10 @@ void HttpSystem::Poll() {
       curl_easy_setopt(e, CURLOPT_POST, 1L);
       curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->body.c_str());
       curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->body.size()));
+      if (t->json) {
+        t->headers = curl_slist_append(nullptr, "Content-Type: application/json");
+        curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+      }
     }
     curl_multi_add_handle(m.multi, e);
     m.running.push_back(std::move(t));

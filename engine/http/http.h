@@ -1,5 +1,5 @@
 #pragma once
-// The platform's HTTP client: URL-encoded form posts with a text reply, and picture downloads,
+// The platform's HTTP client: URL-encoded form and JSON posts with a text reply, and picture downloads,
 // driven by HttpSystem from the frame loop on the main thread. Nothing here blocks: a request is
 // started, the frame loop moves every transfer a little each frame (libcurl's multi interface),
 // and a routine waits for `done()`:
@@ -34,6 +34,8 @@ class World;
 }
 
 namespace engine::http {
+
+struct Transfer;
 
 struct Options {
   std::string caFile;                    // empty: the system's trusted authorities
@@ -98,6 +100,8 @@ class HttpSystem : public System {
   static HttpSystem& Install(World& world, Options options);
 
   std::shared_ptr<Request> PostForm(std::string url, const Form& form);
+  // POSTs `json` as application/json (a local agent's REST calls).
+  std::shared_ptr<Request> PostJson(std::string url, std::string json);
   std::shared_ptr<Request> GetPicture(std::string url);
 
   // Moves every transfer on without waiting; completes the finished ones. The frame loop calls
@@ -113,6 +117,7 @@ class HttpSystem : public System {
 
  private:
   struct Impl;
+  std::shared_ptr<Request> Enqueue(std::unique_ptr<Transfer> transfer);
   Options options_;
   std::unique_ptr<Impl> impl_;
   int started_ = 0, failed_ = 0;

@@ -6,7 +6,24 @@ namespace engine::net {
 
 DropLog::DropLog(MsClock clock) : clock_(clock ? std::move(clock) : SteadyMsClock()) {}
 
-void DropLog::Drop(int connectionId, uint16_t type, const char* reason) {
+const char* DropKindName(DropKind kind) {
+  switch (kind) {
+    case DropKind::Malformed: return "malformed";
+    case DropKind::NotAccepted: return "not_accepted";
+    case DropKind::NoHandler: return "no_handler";
+  }
+  return "other";
+}
+
+void DropLog::Drop(int connectionId, uint16_t type, DropKind kind) {
+  ++totals_[static_cast<size_t>(kind)];
+  const char* reason = kind == DropKind::Malformed     ? "malformed packet dropped, counted as type"
+                       : kind == DropKind::NotAccepted ? "not accepted from peers: message type"
+                                                       : "no handler for message type";
+  Note(connectionId, type, reason);
+}
+
+void DropLog::Note(int connectionId, uint16_t type, const char* reason) {
   PerConnection& c = conns_[connectionId];
   for (TypeCount& t : c.types) {
     if (t.type == type) {
@@ -15,7 +32,7 @@ void DropLog::Drop(int connectionId, uint16_t type, const char* reason) {
     }
   }
   if (c.types.size() >= kTypesPerConnection - 1 && type != kOtherTypes) {
-    Drop(connectionId, kOtherTypes, "messages of too many types dropped, counted together as type");
+    Note(connectionId, kOtherTypes, "messages of too many types dropped, counted together as type");
     return;
   }
   c.types.push_back(TypeCount{type, 0});

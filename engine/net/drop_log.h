@@ -7,7 +7,8 @@
 // A connection's entries are forgotten when it closes, and a connection keeps at most
 // kTypesPerConnection types apart (the rest are counted together as type 65535), so a peer that
 // sends every type there is, or reconnects over and over, cannot grow the table or the log
-// without bound.
+// without bound. Totals by kind since the start are kept for the metrics page; they never shrink.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,6 +19,12 @@
 
 namespace engine::net {
 
+// Why a message was dropped.
+enum class DropKind : uint8_t { Malformed, NotAccepted, NoHandler };
+inline constexpr size_t kDropKinds = 3;
+// "malformed", "not_accepted", "no_handler": the label a metric gives the kind.
+const char* DropKindName(DropKind kind);
+
 class DropLog {
  public:
   static constexpr size_t kTypesPerConnection = 16;
@@ -26,9 +33,7 @@ class DropLog {
 
   explicit DropLog(MsClock clock = {});
 
-  // `reason` names the type in a line ("no handler for message type" + " 12"); it is only
-  // built into a line for the first drop of a type, so pass a literal.
-  void Drop(int connectionId, uint16_t type, const char* reason);
+  void Drop(int connectionId, uint16_t type, DropKind kind);
   // Writes the summaries whose second has passed; call once per service.
   void Flush();
   void Forget(int connectionId);
@@ -36,6 +41,8 @@ class DropLog {
 
   size_t Connections() const { return conns_.size(); }
   size_t Entries() const;
+  // Messages dropped since the start, of every connection, by kind.
+  uint64_t Total(DropKind kind) const { return totals_[static_cast<size_t>(kind)]; }
 
  private:
   struct TypeCount {
@@ -46,10 +53,13 @@ class DropLog {
     std::vector<TypeCount> types;
     double lastSummaryMs = 0;
   };
+  // `reason` names the type in the first line about it ("no handler for message type" + " 12").
+  void Note(int connectionId, uint16_t type, const char* reason);
   void Summarise(int connectionId, PerConnection& c, double now);
 
   MsClock clock_;
   std::unordered_map<int, PerConnection> conns_;
+  std::array<uint64_t, kDropKinds> totals_{};
 };
 
 }  // namespace engine::net

@@ -106,6 +106,8 @@ struct EnetTransport::Impl {
   bool closeRequested = false;
   uint64_t bytesSent = 0;
   uint64_t datagramsSent = 0;
+  uint64_t bytesReceived = 0;
+  uint64_t datagramsReceived = 0;
   uint64_t packetsSent = 0;
   std::vector<std::unique_ptr<PooledBuffer>> pool;  // free buffers
   std::unique_ptr<HeldAcks[]> held;                 // per peer slot
@@ -394,6 +396,10 @@ struct EnetTransport::Impl {
     host->totalSentData = 0;
     datagramsSent += host->totalSentPackets;
     host->totalSentPackets = 0;
+    bytesReceived += host->totalReceivedData;
+    host->totalReceivedData = 0;
+    datagramsReceived += host->totalReceivedPackets;
+    host->totalReceivedPackets = 0;
   }
 
   uint32_t closeReason = 0;
@@ -742,6 +748,14 @@ uint64_t EnetTransport::WirePacketsSent() const { return impl_->packetsSent; }
 
 uint64_t EnetTransport::WireDatagramsSent() const {
   return impl_->datagramsSent + (impl_->host ? impl_->host->totalSentPackets : 0);
+}
+
+uint64_t EnetTransport::WireBytesReceived() const {
+  return impl_->bytesReceived + (impl_->host ? impl_->host->totalReceivedData : 0);
+}
+
+uint64_t EnetTransport::WireDatagramsReceived() const {
+  return impl_->datagramsReceived + (impl_->host ? impl_->host->totalReceivedPackets : 0);
 }
 
 }  // namespace detail

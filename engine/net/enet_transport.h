@@ -81,6 +81,8 @@ class EnetTransport {
   uint64_t WireBytesSent() const;
   uint64_t WirePacketsSent() const;      // ENet packets handed over (one per batch)
   uint64_t WireDatagramsSent() const;    // UDP datagrams ENet put on the wire
+  uint64_t WireBytesReceived() const;
+  uint64_t WireDatagramsReceived() const;
 
  private:
   struct Impl;

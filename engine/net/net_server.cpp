@@ -118,16 +118,19 @@ void NetServer::OnTransportConnect(uint32_t peer, uint32_t data) {
   if (peer >= peerToId_.size()) return;
   std::string who = transport_->Address(peer) + ":" + std::to_string(transport_->RemotePort(peer));
   if (data != detail::kConnectData || transport_->PeerChannelCount(peer) != transport_->ChannelCount()) {
+    ++refusals_.badProtocol;
     log::Warning("Connection from " + who + " refused: protocol mismatch");
     transport_->Disconnect(peer, static_cast<uint32_t>(DisconnectReason::BadProtocol));
     return;
   }
   if (admit_ && !admit_(transport_->Address(peer))) {
+    ++refusals_.banned;
     log::Info("Connection from " + who + " refused: the address is banned");
     transport_->Disconnect(peer, static_cast<uint32_t>(DisconnectReason::Banned));
     return;
   }
   if (ConnectionCount() >= config_.maxConnections) {
+    ++refusals_.serverFull;
     log::Info("Connection from " + who + " refused: server full (" + std::to_string(ConnectionCount()) +
               " connections)");
     transport_->Disconnect(peer, static_cast<uint32_t>(DisconnectReason::ServerFull));
@@ -140,6 +143,7 @@ void NetServer::OnTransportConnect(uint32_t peer, uint32_t data) {
       if (!c.local && transport_->Address(static_cast<uint32_t>(c.peer)) == address) ++same;
     }
     if (same >= config_.maxConnectionsPerAddress) {
+      ++refusals_.tooManyFromAddress;
       log::Info("Connection from " + who + " refused: " + std::to_string(same) + " connections from " + address +
                 " already");
       transport_->Disconnect(peer, static_cast<uint32_t>(DisconnectReason::TooManyFromAddress));
@@ -166,6 +170,7 @@ void NetServer::CloseSilentConnections() {
   for (auto& [id, c] : conns_) {
     if (c.established || c.local || c.closing || now - c.acceptedMs < config_.handshakeTimeoutMs) continue;
     c.closing = true;
+    ++refusals_.noHandshake;
     log::Info("Connection " + std::to_string(id) + " from " + transport_->Address(static_cast<uint32_t>(c.peer)) +
               " closed: no handshake within " + std::to_string(config_.handshakeTimeoutMs) + " ms");
     transport_->Disconnect(static_cast<uint32_t>(c.peer), static_cast<uint32_t>(DisconnectReason::NoHandshake));
@@ -202,12 +207,12 @@ void NetServer::Dispatch(int connectionId, int channel, std::span<const uint8_t>
   std::vector<MessageView> views;
   views.swap(scratch_);
   if (!SplitMessages(packet, views)) {
-    drops_.Drop(connectionId, DropLog::kOtherTypes, "malformed packet dropped, counted as type");
+    drops_.Drop(connectionId, DropLog::kOtherTypes, DropKind::Malformed);
   }
   for (const MessageView& m : views) {
     if (!active_ || !conns_.count(connectionId)) break;
     if (fromWire && (IsLocalEvent(m.type) || m.type == msg::Accept)) {
-      drops_.Drop(connectionId, m.type, "not accepted from peers: message type");
+      drops_.Drop(connectionId, m.type, DropKind::NotAccepted);
       continue;
     }
     if (!fromWire && m.type == msg::Disconnected) {
@@ -224,7 +229,7 @@ void NetServer::Dispatch(int connectionId, int channel, std::span<const uint8_t>
 void NetServer::Deliver(uint16_t type, int connectionId, std::span<const uint8_t> body, int channel) {
   auto it = handlers_.find(type);
   if (it == handlers_.end()) {
-    if (!IsLocalEvent(type)) drops_.Drop(connectionId, type, "no handler for message type");
+    if (!IsLocalEvent(type)) drops_.Drop(connectionId, type, DropKind::NoHandler);
     return;
   }
   MessageHandler handler = it->second;  // a handler may replace itself
@@ -335,5 +340,7 @@ bool NetServer::HasPendingInput() const { return SocketReadable(SocketHandle());
 
 uint64_t NetServer::WireBytesSent() const { return transport_->WireBytesSent(); }
 uint64_t NetServer::WireDatagramsSent() const { return transport_->WireDatagramsSent(); }
+uint64_t NetServer::WireBytesReceived() const { return transport_->WireBytesReceived(); }
+uint64_t NetServer::WireDatagramsReceived() const { return transport_->WireDatagramsReceived(); }
 
 }  // namespace engine::net

@@ -119,6 +119,18 @@ class NetServer {
   const DropLog& Drops() const { return drops_; }
   // UDP datagrams ENet has sent since Listen (each carries 28 bytes of IP and UDP header).
   uint64_t WireDatagramsSent() const;
+  // What ENet has taken off the wire since Listen (bytes with ENet's headers, datagrams).
+  uint64_t WireBytesReceived() const;
+  uint64_t WireDatagramsReceived() const;
+  // Connections turned away since the start, by reason (the disconnect data the peer is told).
+  struct Refusals {
+    uint64_t serverFull = 0;          // 1
+    uint64_t badProtocol = 0;         // 2
+    uint64_t tooManyFromAddress = 0;  // 5
+    uint64_t noHandshake = 0;         // 6: accepted, then closed without a handshake
+    uint64_t banned = 0;              // 7
+  };
+  const Refusals& refusals() const { return refusals_; }
 
   // Used by NetClient::ConnectLocal.
   bool AttachLocal(const std::shared_ptr<detail::LocalLink>& link);
@@ -152,6 +164,7 @@ class NetServer {
   std::vector<int> peerToId_;  // by transport slot: connection id, or -1
   std::unordered_map<uint16_t, MessageHandler> handlers_;
   DropLog drops_;
+  Refusals refusals_;
   std::vector<MessageView> scratch_;
   MsClock clock_;
   std::function<bool(const std::string&)> admit_;

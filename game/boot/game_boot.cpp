@@ -38,6 +38,7 @@
 #include "game/net/manager/network_menager.h"
 #include "game/net/manager/net_automation.h"
 #include "game/net/manager/net_links.h"
+#include "game/net/ops/server_ops.h"
 #include "game/online/ads_install.h"
 #include "game/online/gdpr_policy.h"
 #include "game/shop/shop_dump.h"
@@ -140,7 +141,7 @@ bool Game::Install(engine::World& world, engine::App& app, const GameOptions& op
     ServerConsole::Of(world).Install(
         app, {prefs_->Persistent() ? dir : std::filesystem::path(), STDIN_FILENO, options.configPath, options.maxPlayers > 0});
   }
-  return true;
+  return !options.server || InstallServerOps(app, settings_, {options.metricsPort, options.testPauseFile});
 }
 
 bool Game::InstallLobby(engine::World& world, const GameOptions& options) {

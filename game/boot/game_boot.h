@@ -34,6 +34,8 @@ struct GameOptions {
   std::string master;           // HOST:PORT of the master server; empty: the settings' one
   std::string serverName;       // the name a self-registering server announces
   std::string clock;            // "YYYY-MM-DD HH:MM:SS" local time to start the clock at (tests); empty: platform.clock
+  int metricsPort = -1;         // a dedicated server's /metrics port; -1: the settings' metrics.port
+  std::string testPauseFile;    // test hook: the frame loop halts while this file exists
 };
 
 // The settings layer forgives a bad file (defaults only); a file named on the command line that

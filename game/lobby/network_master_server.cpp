@@ -175,6 +175,7 @@ bool NetworkMasterServer::IsHostConnection(int connectionId) const {
 }
 
 void NetworkMasterServer::DropMalformed(const char* what, const NetMessage& msg) {
+  ++counters_.malformed;
   WarnAbout(msg.connectionId, std::string("Dropped a malformed ") + what + " (message " + std::to_string(msg.type) +
                                   ") from connection " + std::to_string(msg.connectionId) + " " +
                                   (server_ ? server_->Address(msg.connectionId) : std::string()));
@@ -228,7 +229,11 @@ void NetworkMasterServer::OnServerRegisterHost(NetMessage& msg) {
   }
   ConnectionRef sender = RefOf(msg.connectionId);
   std::string senderAddress = server_->Address(msg.connectionId);
-  if (RefuseRegistration(msg, reg, sender, senderAddress)) return;
+  if (RefuseRegistration(msg, reg, sender, senderAddress)) {
+    ++counters_.refusedRegistrations;
+    return;
+  }
+  ++counters_.registrations;
   dataHost* existing = nullptr;
   for (dataHost& e : hostList) {
     if (e.host.hostIPadres == reg.hostIPadres && e.host.hostPort == reg.hostPort) {
@@ -322,6 +327,7 @@ void NetworkMasterServer::OnServerUnregisterHost(NetMessage& msg) {
 }
 
 void NetworkMasterServer::OnServerListHosts(NetMessage& msg) {
+  ++counters_.listReplies;
   server_->Send(msg.connectionId, MasterMsgTypes::ListOfHostsId, ListBody(), 0);
 }
 
@@ -387,6 +393,7 @@ void NetworkMasterServer::ReceiptInquiryIpAdres(NetMessage& msg) {
   reply.message = server_->Address(msg.connectionId);
   engine::net::NetWriter w;
   reply.Serialize(w);
+  ++counters_.addressReplies;
   server_->Send(msg.connectionId, MasterMsgTypes::AddressRequest, w, 0);
 }
 

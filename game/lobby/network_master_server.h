@@ -109,6 +109,17 @@ class NetworkMasterServer {
   int ConnectionCount() const;
   // UDP datagrams the listener has put on the wire since it first listened.
   uint64_t DatagramsSent() const;
+  // What the lobby has done since the program started, for the metrics page.
+  struct Counters {
+    uint64_t listReplies = 0;     // host lists sent
+    uint64_t addressReplies = 0;  // address inquiries answered
+    uint64_t registrations = 0;   // registrations accepted (a repeat included)
+    uint64_t refusedRegistrations = 0;
+    uint64_t malformed = 0;       // lobby messages dropped as malformed
+  };
+  const Counters& counters() const { return counters_; }
+  // The listener (nullptr before the first start), for its traffic counters.
+  const engine::net::NetServer* netServer() const { return server_.get(); }
   // LobbyConnectionConfig() and ProbeConnectionConfig() of lobby_config.h.
   static engine::net::ConnectionConfig LobbyConfig();
   static engine::net::ConnectionConfig ProbeConfig();
@@ -193,6 +204,7 @@ class NetworkMasterServer {
 
   std::unique_ptr<engine::net::NetServer> server_;
   double now_ = 0;
+  Counters counters_;
 
   std::vector<dataHost> hostList;
   uint64_t nextSerial_ = 1;

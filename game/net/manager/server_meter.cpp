@@ -43,6 +43,13 @@ void ServerMeter::FrameStart(engine::World&) {
   lastCpuMs_ = now;
 }
 
+void ServerMeter::RecentCpuMs(size_t frames, float* median, float* p99) const {
+  const size_t n = std::min(frames, frameCpuMs_.size());
+  std::vector<float> recent(frameCpuMs_.end() - static_cast<std::ptrdiff_t>(n), frameCpuMs_.end());
+  *median = Percentile(recent, 0.5);
+  *p99 = Percentile(std::move(recent), 0.99);
+}
+
 nlohmann::json ServerMeter::Report(engine::World& world) const {
   nlohmann::json j;
   j["frames"] = frameCpuMs_.size();

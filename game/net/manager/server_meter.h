@@ -24,6 +24,8 @@ class ServerMeter : public engine::System {
   void Reset() { frameCpuMs_.clear(); }
   const std::vector<float>& frameCpuMs() const { return frameCpuMs_; }
   nlohmann::json Report(engine::World& world) const;
+  // The median and 99th percentile of the last `frames` frames' CPU (0 without frames).
+  void RecentCpuMs(size_t frames, float* median, float* p99) const;
 
   void FrameStart(engine::World&) override;
 
