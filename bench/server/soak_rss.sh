@@ -7,11 +7,28 @@
 #   --out FILE also write the samples as "seconds rss_kb" lines to FILE
 # SERVER_LOAD names the load tool (default build/bin/server_load next to this checkout).
 set -euo pipefail
+usage() { sed -n '4,8p' "$0" | sed 's/^# \{0,1\}//'; }
+# A plain decimal number of seconds, above 0 (from 0 when the third word is "from0"), else a
+# message and code 2.
+seconds() {
+  local zero_ok=${3:-}
+  if [[ ! $2 =~ ^[0-9]+([.][0-9]+)?$ ]] || { [ "$zero_ok" != from0 ] && awk "BEGIN{exit !($2 == 0)}"; }; then
+    local range="above 0"
+    [ "$zero_ok" = from0 ] && range="from 0"
+    echo "soak_rss: $1 needs a number of seconds $range, got \"$2\"" >&2
+    exit 2
+  fi
+}
 every=30 warm=60 out=""
 while [ $# -gt 0 ]; do
   case "$1" in
-    --every) every=$2; shift 2 ;;
-    --warm) warm=$2; shift 2 ;;
+    -h|--help) usage; exit 0 ;;
+    --every|--warm|--out)
+      if [ $# -lt 2 ]; then echo "soak_rss: $1 needs a value" >&2; usage >&2; exit 2; fi ;;
+  esac
+  case "$1" in
+    --every) seconds --every "$2"; every=$2; shift 2 ;;
+    --warm) seconds --warm "$2" from0; warm=$2; shift 2 ;;
     --out) out=$2; shift 2 ;;
     --) shift; break ;;
     *) break ;;
@@ -27,7 +44,7 @@ load_pid=$!
 # The server is the load tool's child started with --server.
 server=""
 for _ in $(seq 1 600); do
-  server=$(ps -o pid=,args= --ppid "$load_pid" 2>/dev/null | awk '/ --server /{print $1; exit}')
+  server=$(ps -o pid=,args= --ppid "$load_pid" 2>/dev/null | awk '/ --server /{print $1; exit}' || true)
   [ -n "$server" ] && break
   kill -0 "$load_pid" 2>/dev/null || break
   sleep 0.2

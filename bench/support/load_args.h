@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace loadargs {
@@ -21,6 +22,10 @@ inline bool ParseNumber(const std::string& option, const char* text, double lo, 
     return false;
   };
   if (!text || !*text) return fail();
+  // Plain decimal only: strtod would also take hexadecimal ("0x10" is 16) and leading spaces.
+  for (const char* p = text; *p; ++p) {
+    if (!std::strchr("0123456789.+-eE", *p)) return fail();
+  }
   errno = 0;
   char* end = nullptr;
   double v = std::strtod(text, &end);

@@ -1,4 +1,4 @@
-// The load tools' command lines: --help prints the usage and exits 0, a bad number or an unknown
+// The load tools' command lines (the soak script's too): --help prints the usage and exits 0, a bad number or an unknown
 // option stops the tool with code 2 and a line naming the option, before any load is started.
 #include <gtest/gtest.h>
 
@@ -24,6 +24,7 @@ struct Case {
 std::string ToolPath(const std::string& tool) {
   if (tool == "server_load") return SERVER_LOAD_BIN;
   if (tool == "lobby-load") return LOBBY_LOAD_BIN;
+  if (tool == "soak_rss") return std::string("bash ") + SOAK_RSS_SCRIPT;
   return WEB_SERVICE_LOAD_BIN;
 }
 
@@ -50,6 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ServerWord", "server_load", "--clients many", 2, "--clients needs a whole number"},
         Case{"ServerNegative", "server_load", "--seconds -5", 2, "--seconds needs a number"},
         Case{"ServerUnknown", "server_load", "--bots 3", 2, "usage: server_load"},
+        Case{"ServerHexadecimal", "server_load", "--seconds 0x10", 2, "--seconds needs a number"},
+        Case{"ServerSpaced", "server_load", "--clients ' 5'", 2, "--clients needs a whole number"},
         Case{"LobbyHelp", "lobby-load", "--help", 0, "--hosts N"},
         Case{"LobbyWord", "lobby-load", "--clients lots", 2, "--clients needs a whole number"},
         Case{"LobbyFraction", "lobby-load", "--threads 2.5", 2, "--threads needs a whole number"},
@@ -57,7 +60,14 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"LobbyNoValue", "lobby-load", "--seconds", 2, "usage: lobby-load"},
         Case{"WebHelp", "web-service-load", "--help", 0, "--plain"},
         Case{"WebWord", "web-service-load", "--clients x", 2, "--clients needs a whole number"},
-        Case{"WebZeroSeconds", "web-service-load", "--seconds 0", 2, "--seconds needs a number from 1"}),
+        Case{"WebZeroSeconds", "web-service-load", "--seconds 0", 2, "--seconds needs a number from 1"},
+        Case{"WebHexadecimal", "web-service-load", "--clients 0x8", 2, "--clients needs a whole number"},
+        Case{"SoakHelp", "soak_rss", "--help", 0, "--every S"},
+        Case{"SoakWord", "soak_rss", "--every often", 2, "--every needs a number of seconds above 0"},
+        Case{"SoakNegativeWarmUp", "soak_rss", "--warm -5", 2, "--warm needs a number of seconds from 0"},
+        Case{"SoakNoValue", "soak_rss", "--out", 2, "--out needs a value"},
+        // A bad number for the load tool itself: its message comes through, and no server ran.
+        Case{"SoakBadLoad", "soak_rss", "--every 1 -- --clients 0", 1, "--clients needs a whole number"}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.label); });
 
 }  // namespace
