@@ -142,19 +142,22 @@ TEST(ServerOps, WebServiceMetricsCountRequestsByCommandAndStatus) {
 }
 
 // The Agones SDK sidecar's REST gateway as far as a game server uses it: every call is recorded.
+// On a given port (0: a free one).
 class AgentStandIn {
  public:
-  AgentStandIn() {
+  explicit AgentStandIn(int port = 0) {
     server_.Post(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
       std::lock_guard<std::mutex> lock(mutex_);
       calls_.push_back({req.path, req.body, req.get_header_value("Content-Type")});
       res.set_content(req.path.rfind("/alpha/", 0) == 0 ? "{\"bool\":true}" : "{}", "application/json");
     });
-    port_ = server_.bind_to_any_port("127.0.0.1");
+    port_ = port == 0 ? server_.bind_to_any_port("127.0.0.1") : (server_.bind_to_port("127.0.0.1", port) ? port : -1);
+    if (port_ <= 0) return;
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ~AgentStandIn() {
+    if (!thread_.joinable()) return;
     server_.stop();
     thread_.join();
   }
@@ -220,6 +223,26 @@ TEST(ServerOps, AgonesAgentHearsReadyHealthPlayerConnectAndDisconnectThenShutdow
   EXPECT_NE(connected.find("\"playerID\""), std::string::npos) << connected;
   EXPECT_EQ(connected, disconnected) << "the same player leaves that came";
   EXPECT_EQ(agent.Count("/alpha/player/connect"), 1);
+  EXPECT_EQ(agent.Count("/shutdown"), 1);
+}
+
+TEST(ServerOps, AnAgentThatStartsAfterTheServerStillHearsReady) {
+  const int port = testsupport::FreeTcpPort();
+  GameSession s;
+  s.Configure({{"agones", {{"enabled", true}, {"port", port}, {"healthSeconds", 0.5}}}});
+  pid_t server = s.StartServer(90);
+  // The server listens at once; its first calls find nobody and are tried again every second.
+  ASSERT_TRUE(WaitFor([&] { return s.Log(server).find("listening on port") != std::string::npos; }, 30))
+      << s.Log(server);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  AgentStandIn agent(port);
+  ASSERT_EQ(agent.port(), port);
+  ASSERT_TRUE(WaitFor([&] { return agent.Count("/ready") == 1; }, 30)) << s.Log(server);
+  EXPECT_TRUE(WaitFor([&] { return agent.Count("/health") >= 1; }, 30));
+  EXPECT_EQ(agent.calls().front().path, "/ready");
+  s.Signal(server, SIGTERM);
+  ASSERT_TRUE(s.Wait(server, 30));
+  EXPECT_EQ(s.ExitCode(server), 0) << s.Log(server);
   EXPECT_EQ(agent.Count("/shutdown"), 1);
 }
 
