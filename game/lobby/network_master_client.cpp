@@ -238,6 +238,7 @@ void NetworkMasterClient::SentRequestHostInfo() {
   if (client->Send(M::RegisterHostId, Body(def), 0)) {
     registered = true;
     lastSentCount_ = def.hosts.currentPlayer;
+    lastSentLimit_ = def.hosts.playerLimit;
   }
 }
 
@@ -245,6 +246,17 @@ void NetworkMasterClient::RegisterWhenReady() {
   if (!isConnected() || myIpAddres.empty() || !_NetworkMenager) return;
   if (!registered) {
     SentRequestHostInfo();
+    return;
+  }
+  if (_NetworkMenager->PlayerLimit() != lastSentLimit_) {
+    // A repeated registration keeps the first values, so a new limit (the console's maxplayers or
+    // reload) goes out as an unregistration and a registration, in this order on channel 0.
+    client->Send(M::UnregisterHostId, Body(M::UnregisterHostMessage{HostGameName}), 0);
+    registered = false;
+    SentRequestHostInfo();
+    if (registered) {
+      engine::log::Info("Announced the player limit " + std::to_string(lastSentLimit_) + " to the master server");
+    }
     return;
   }
   int now = _NetworkMenager->CurrentPlayers();

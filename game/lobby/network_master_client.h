@@ -20,7 +20,9 @@
 //   hosts beyond kMaxHosts are ignored. Nothing here blocks.
 // - Automatic registration: after connecting it asks its address ("getIp"); once the address is
 //   known and the game server listens it registers (150) the room with the real player limit,
-//   sends the player count (153) whenever it changes and unregisters (151) when destroyed.
+//   sends the player count (153) whenever it changes and unregisters (151) when destroyed. A new
+//   player limit is announced by an unregistration and a new registration on the same connection
+//   (the master keeps a repeated registration's first values); the entry moves to the list's end.
 // - The network manager is reached through ServerListTarget on the object "NetMenager"; the menu
 //   through the MenuUI of the main camera.
 #include <cstdint>
@@ -155,6 +157,7 @@ class NetworkMasterClient : public engine::Component {
   bool decided_ = false;
   bool addressKnownAtConnect_ = false;
   int lastSentCount_ = -1;
+  int lastSentLimit_ = -1;
   int connectAttempts_ = 0;
   uint64_t showGeneration_ = 0;
   std::string appVersion_;

@@ -226,6 +226,43 @@ TEST(Console, TheMasterServerListsHostsAndBansAcrossARestartFromTheTerminalAndTh
   s.Kill(server);
 }
 
+// A self-registering server's new limit, from its console or a reload, reaches the master's list.
+TEST(Console, ADedicatedServersNewPlayerLimitReachesTheMastersList) {
+  GameSession s;
+  game::test::MasterServerProcess master;
+  ASSERT_TRUE(master.Start({MASTER_SERVER_BIN, "--port", "0", "--bind", "127.0.0.1", "--data-dir",
+                            (s.dir() / "data-master").string()}));
+  ASSERT_TRUE(WaitUntil([&] {
+    master.Read();
+    return master.Port() != 0;
+  }, 30)) << master.Output();
+  s.Configure({{"server", {{"maxPlayers", 9}}}});
+  pid_t server = s.StartServer(90, {}, "--auto-register --server-name Harbour --master 127.0.0.1:" +
+                                           std::to_string(master.Port()));
+  ConsoleClient masterConsole, serverConsole;
+  ASSERT_TRUE(masterConsole.Connect(s.dir() / "data-master" / "console.sock", 30)) << master.Output();
+  ASSERT_TRUE(serverConsole.Connect(s.dir() / "data-server" / "console.sock", 30)) << s.Log(server);
+  auto listed = [&](const std::string& players) {
+    const std::string want = "ok: 1 host(s)\n  Harbour  127.0.0.1:" + std::to_string(s.port()) + "  " + players;
+    return WaitUntil([&] { return masterConsole.Ask("hosts").rfind(want, 0) == 0; }, 30);
+  };
+  ASSERT_TRUE(listed("0/9 players")) << masterConsole.Ask("hosts") << s.Log(server);
+
+  EXPECT_EQ(serverConsole.Ask("maxplayers 7"), "ok: player limit 7\n");
+  EXPECT_TRUE(listed("0/7 players")) << masterConsole.Ask("hosts") << s.Log(server);
+  // The list a menu gets is the master's printed list.
+  EXPECT_TRUE(WaitUntil([&] {
+    master.Read();
+    return Contains(master.Output(), "Harbour IP: 127.0.0.1 Port: " + std::to_string(s.port()) + " Pl: 0/7\n");
+  }, 30)) << master.Output();
+
+  // reload takes the settings' limit again: that one reaches the master too.
+  EXPECT_TRUE(Contains(serverConsole.Ask("reload"), ", player limit 9")) << s.Log(server);
+  EXPECT_TRUE(listed("0/9 players")) << masterConsole.Ask("hosts") << s.Log(server);
+  EXPECT_TRUE(Contains(s.Log(server), "Announced the player limit 7 to the master server")) << s.Log(server);
+  s.Kill(server);
+}
+
 // The dedicated server's terminal: the same commands on stdin, replies on stdout.
 TEST(Console, TheDedicatedServerTakesCommandsFromItsTerminal) {
   GameSession s;
