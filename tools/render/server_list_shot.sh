@@ -29,7 +29,7 @@ wait_for() {
 
 MASTER_PORT=$(free_port)
 echo '{"hostCheckDelaySeconds": 100000}' > "$WORK/master.json"
-"$BIN/master-server" --port "$MASTER_PORT" --bind 127.0.0.1 --config "$WORK/master.json" \
+"$BIN/master-server" --port "$MASTER_PORT" --bind 127.0.0.1 --config "$WORK/master.json" --data-dir "$WORK/data-master" \
   > "$WORK/master.log" 2>&1 &
 PIDS="$PIDS $!"
 wait_for "$WORK/master.log" "Online"

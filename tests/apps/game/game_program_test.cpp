@@ -79,8 +79,9 @@ TEST(GameProgram, MalformedScriptExitsNonZero) {
   TempDir dir;
   fs::path script = dir.path / "bad.json";
   std::ofstream(script) << "{\"steps\": [{\"quit\": true}]}";
-  EXPECT_NE(RunGame("--headless --data-dir " + dir.path.string() + " --script " + script.string()), 0);
-  EXPECT_NE(RunGame("--headless --script " + (dir.path / "missing.json").string()), 0);
+  const std::string data = "--headless --data-dir " + dir.path.string();
+  EXPECT_NE(RunGame(data + " --script " + script.string()), 0);
+  EXPECT_NE(RunGame(data + " --script " + (dir.path / "missing.json").string()), 0);
 }
 
 }  // namespace

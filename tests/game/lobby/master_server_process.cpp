@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <system_error>
 #include <thread>
 
 extern char** environ;
@@ -20,9 +23,25 @@ MasterServerProcess::~MasterServerProcess() {
   }
   if (in_ >= 0) close(in_);
   if (out_ >= 0) close(out_);
+  std::error_code ec;
+  if (!ownDataDir_.empty()) std::filesystem::remove_all(ownDataDir_, ec);
 }
 
-bool MasterServerProcess::Start(const std::vector<std::string>& args) {
+bool MasterServerProcess::Start(const std::vector<std::string>& given) {
+  std::vector<std::string> args = given;
+  auto named = std::find(args.begin(), args.end(), "--data-dir");
+  if (named != args.end() && named + 1 != args.end()) {
+    dataDir_ = *(named + 1);
+  } else if (named == args.end() && !args.empty()) {
+    if (ownDataDir_.empty()) {
+      std::string pattern = (std::filesystem::temp_directory_path() / "master-server-data-XXXXXX").string();
+      if (!mkdtemp(pattern.data())) return false;
+      ownDataDir_ = pattern;
+    }
+    dataDir_ = ownDataDir_;
+    // Right after the program, so an argument left without its value in a test stays so.
+    args.insert(args.begin() + 1, {"--data-dir", dataDir_.string()});
+  }
   int inPipe[2], outPipe[2];
   if (pipe(inPipe) != 0) return false;
   if (pipe(outPipe) != 0) return false;

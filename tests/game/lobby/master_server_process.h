@@ -1,8 +1,11 @@
 #pragma once
 // MasterServerProcess: runs the real master-server program for a test, with its stdin writable
-// and its stdout and stderr read back (merged) without blocking.
+// and its stdout and stderr read back (merged) without blocking. Arguments without --data-dir get
+// "--data-dir DIR" first, DIR a fresh temporary folder removed with the object, so no test writes
+// to the user's home or shares a console socket with another test running at the same time.
 #include <sys/types.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,8 @@ class MasterServerProcess {
   MasterServerProcess& operator=(const MasterServerProcess&) = delete;
 
   bool Start(const std::vector<std::string>& args);
+  // The folder given with --data-dir, this object's own when the arguments named none.
+  const std::filesystem::path& DataDir() const { return dataDir_; }
   // Reads whatever the program has written so far into Output().
   void Read();
   const std::string& Output() const { return output_; }
@@ -35,6 +40,8 @@ class MasterServerProcess {
   int out_ = -1;
   int exitCode_ = -1;
   std::string output_;
+  std::filesystem::path dataDir_;
+  std::filesystem::path ownDataDir_;  // made by Start, removed by the destructor
 };
 
 }  // namespace game::test
