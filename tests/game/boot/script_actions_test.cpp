@@ -24,7 +24,7 @@ TEST(UiScriptActions, StepsWithMissingOrMistypedMembersFailAndChangeNothing) {
     engine::ui::CreateSlider(w, "Volume", canvas, 0, 100);
     engine::ui::CreateInputField(w, "Name", canvas);
     engine::Dropdown* d = engine::ui::CreateDropdown(w, "Language", canvas);
-    d->options = {{"en"}, {"ru"}};
+    d->options = {{"en", {}}, {"ru", {}}};
   });
   engine::App app(world, engine::AppOptions{});
   game::InstallUiAutomation(app);

@@ -317,7 +317,9 @@ TEST(MasterClientCache, TheSavedStampIsPlainDecimalDigits) {
   for (const StampCase& c : cases) {
     int64_t out = -1;
     EXPECT_EQ(ParseStamp(c.text, &out), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(out, c.value) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(out, c.value) << c.text;
+    }
   }
 }
 
