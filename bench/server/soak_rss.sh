@@ -37,6 +37,7 @@ done
 here=$(cd "$(dirname "$0")/../.." && pwd)
 tool=${SERVER_LOAD:-$here/build/bin/server_load}
 log=$(mktemp "${TMPDIR:-/tmp}/soak-rss.XXXXXX")
+trap 'rm -f "$log"' EXIT
 
 "$tool" "$@" >"$log" 2>&1 &
 load_pid=$!
@@ -87,4 +88,3 @@ printf '%s\n' "${samples[@]}" | awk -v warm="$warm" '
     printf "growth after warm-up: %.1f MB at %d s -> %.1f MB at %d s (%+.2f %%), peak %.1f MB\n",
            first / 1024, ft, last / 1024, lt, (last - first) * 100 / first, peak / 1024
   }'
-rm -f "$log"
