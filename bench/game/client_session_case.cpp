@@ -9,12 +9,15 @@
 // ragdolls when their health runs out and stand up where they lie when a respawn request brings
 // them back. Frames are 1/60 s (App::Step), as the headless client's; only the client's are
 // timed. The CPU column is the main thread's CPU time, what the client's own frame meter reads.
+// `paced:1` starts each frame on a 60 Hz tick of the wall clock, as the real client does, and is
+// the one that compares with it; `paced:0` runs frames back to back, with warm caches.
 // SESSION_DUMP=PREFIX writes both processes' dumps (PREFIX-client.json, PREFIX-server.json) at
 // the end, to compare the session with a real one.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cmath>
 #include <filesystem>
@@ -22,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -206,9 +210,20 @@ void BM_GameClientIn50PlayerSession(benchmark::State& state) {
     state.SkipWithError(s.error.c_str());
     return;
   }
+  // Paced, every frame starts on a 60 Hz tick of the wall clock and the thread sleeps between
+  // frames, as the real client does: each frame then starts with the caches and the core's clock
+  // as a sleeping process finds them. Unpaced, frames follow one another as fast as they run.
+  const bool paced = state.range(0) != 0;
+  using Clock = std::chrono::steady_clock;
+  const auto tick = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrame));
+  auto next = Clock::now();
   for (auto _ : state) {
     state.PauseTiming();
     s.ServerFrame();
+    if (paced) {
+      next += tick;
+      std::this_thread::sleep_until(next);
+    }
     state.ResumeTiming();
     s.clientApp.Step(kFrame);
   }
@@ -223,7 +238,7 @@ void BM_GameClientIn50PlayerSession(benchmark::State& state) {
   state.SetLabel("the game's headless client, Bot0's script, 49 generated bots");
 }
 // A fixed count: each run of the case is one session (joining and the warm-up are not repeated
-// to find an iteration count); 3000 frames are 50 s of play.
-BENCHMARK(BM_GameClientIn50PlayerSession)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+// to find an iteration count); 1200 frames are 20 s of play, server_load's window.
+BENCHMARK(BM_GameClientIn50PlayerSession)->ArgName("paced")->Arg(1)->Arg(0)->Iterations(1200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
