@@ -108,38 +108,40 @@ vec3 Soot(vec3 c) {
 // Surfaces (engine::Surface): a brightness pattern over the lit colour, from the shape's own
 // metres. 1 asphalt, 2 a road (asphalt with a dashed centre line along its longer side), 3 grass,
 // 4 paving slabs, 5 a facade with rows of windows on its sides. Only patterned shapes pay for it.
-float Hash(vec2 p) { return fract(sin(dot(p, vec2(12.9898, 78.233))) * 43758.5453); }
+// A few multiplies, no sine: this runs for every pixel of the ground.
+float Hash(vec2 p) {
+  p = fract(p * vec2(0.1031, 0.1030));
+  p += dot(p, p.yx + 33.33);
+  return fract((p.x + p.y) * p.x);
+}
 vec3 Pattern(vec3 c) {
   vec2 flat2 = vLocal.xz;
   if (vSurface <= 2) {
-    float grain = 0.95 + 0.05 * Hash(floor(flat2 * 0.8)) + 0.05 * Hash(floor(flat2 * 0.25));
-    c *= grain;
+    c *= 0.94 + 0.08 * Hash(floor(flat2 * 0.5));
     if (vSurface == 2) {
       bool alongZ = vHalf.z >= vHalf.x;
-      float across = alongZ ? vLocal.x : vLocal.z, along = alongZ ? vLocal.z : vLocal.x;
-      float len = alongZ ? vHalf.z : vHalf.x, wide = alongZ ? vHalf.x : vHalf.z;
-      if (len > wide * 1.5 && abs(across) < 0.12 && fract(along / 6.0) < 0.5) c = c * 3.2 + vec3(0.04);
+      vec2 ac = alongZ ? vec2(vLocal.x, vLocal.z) : vec2(vLocal.z, vLocal.x);
+      vec2 lw = alongZ ? vHalf.zx : vHalf.xz;
+      if (lw.x > lw.y * 1.5 && abs(ac.x) < 0.12 && fract(ac.y / 6.0) < 0.5) c = c * 3.2 + vec3(0.04);
     }
     return c;
   }
   if (vSurface == 3) {
-    float patch = Hash(floor(flat2 * 0.4)), tuft = Hash(floor(flat2 * 1.5));
-    return c * vec3(0.9 + 0.18 * patch, 0.92 + 0.16 * patch, 0.9) * (0.96 + 0.07 * tuft);
+    float patch = Hash(floor(flat2 * 0.4));
+    return c * vec3(0.9 + 0.18 * patch, 0.92 + 0.16 * patch, 0.9);
   }
   if (vSurface == 4) {
     vec2 slab = fract(flat2 / 1.2);
-    float joint = step(0.06, slab.x) * step(0.06, slab.y);
-    return c * (0.8 + 0.2 * joint) * (0.95 + 0.08 * Hash(floor(flat2 / 1.2)));
+    return c * (min(slab.x, slab.y) < 0.06 ? 0.8 : 1.0);
   }
-  // Facade: windows on the side faces, in storeys of 3.2 m, 3 m apart, none on the ground floor's
-  // lowest metre or in the top half storey.
+  // Facade: windows on the side faces, in storeys of 3.2 m, 3 m apart, none on the lowest metre or
+  // in the top half storey; some lit.
   if (abs(vFace.y) > 0.5) return c;
-  float u = abs(vFace.x) > 0.5 ? vLocal.z : vLocal.x;
-  float v = vLocal.y + vHalf.y;
-  vec2 cell = vec2(fract(u / 3.0 + 0.5), fract(v / 3.2));
-  bool window = cell.x > 0.28 && cell.x < 0.72 && cell.y > 0.32 && cell.y < 0.82 && v > 1.0 && v < vHalf.y * 2.0 - 1.6;
-  if (!window) return c;
-  float lit = Hash(floor(vec2(u / 3.0 + 0.5, v / 3.2)) + vFace.xz * 7.0);
+  vec2 uv = vec2((abs(vFace.x) > 0.5 ? vLocal.z : vLocal.x) / 3.0 + 0.5, (vLocal.y + vHalf.y) / 3.2);
+  vec2 cell = fract(uv);
+  float v = uv.y * 3.2;
+  if (cell.x < 0.28 || cell.x > 0.72 || cell.y < 0.32 || cell.y > 0.82 || v < 1.0 || v > vHalf.y * 2.0 - 1.6) return c;
+  float lit = Hash(floor(uv) + vFace.xz * 7.0);
   return mix(vec3(0.10, 0.13, 0.18), vec3(0.55, 0.62, 0.70), 0.25 + 0.5 * lit) * (0.5 + 0.5 * (c.r + c.g + c.b));
 }
 void main() {

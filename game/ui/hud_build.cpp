@@ -185,8 +185,9 @@ UI_element* BuildHud(engine::World& w, GameObject* rig) {
   HoldButton(w, "ButtonBreak", car, ui::kBottomRight, Vec2(-160, -30));
   HoldButton(w, "ButtonGas", car, ui::kBottomRight, Vec2(-30, -30));
   HoldButton(w, "ButtonHandBrake", car, ui::kBottomRight, Vec2(-95, -160));
-  ui::Btn(w, "ButtonSelectView", car, "View", ui::kTopRight, Vec2(100, 50), Vec2(-20, 96));
-  ui::Btn(w, kButtonResetCar, car, "Reset", ui::kTopRight, Vec2(100, 50), Vec2(-130, 96));
+  // Below the weapon panel and the exit button, which stay on show while driving.
+  ui::Btn(w, "ButtonSelectView", car, "View", ui::kTopRight, Vec2(100, 50), Vec2(-20, 256));
+  ui::Btn(w, kButtonResetCar, car, "Reset", ui::kTopRight, Vec2(100, 50), Vec2(-130, 256));
   engine::Image* start = ui::Img(w, "SpriteStartEngine", car, ui::kBottomRight, Vec2(60, 60), Vec2(-30, -150));
   start->sprite = engine::Sprite{"Sprites/SpriteStartEngine", {64, 64}};
   start->raycastTarget = false;

@@ -1,6 +1,6 @@
 // The menu and the HUD keep every control on screen and clear of its neighbours at the window
-// shapes players use (16:9, 4:3, 21:9, and a window resized while the scene runs). Controls that
-// share a backdrop (the nearest parent with an image, or the canvas) must not overlap; a panel over
+// shapes players use (16:9, 4:3, 21:9, and a window resized while the scene runs). Controls and
+// pictures that share a backdrop (the nearest parent with an image, or the canvas) must not overlap; a panel over
 // the screen (settings, the consent dialog) is a backdrop of its own.
 #include <gtest/gtest.h>
 
@@ -12,8 +12,10 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/dropdown.h"
+#include "engine/ui/event_trigger.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/joystick.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
@@ -47,16 +49,22 @@ std::vector<Placed> ShownElements(engine::World& world) {
   std::vector<Placed> out;
   for (engine::RectTransform* rt : world.FindObjectsOfType<engine::RectTransform>()) {
     const GameObject* o = rt->gameObject();
+    // Event triggers are the hold buttons (the car's pedals and steering).
     bool control = o->GetComponent<engine::Button>() || o->GetComponent<engine::InputField>() ||
-                   o->GetComponent<engine::Slider>() || o->GetComponent<engine::Dropdown>();
+                   o->GetComponent<engine::Slider>() || o->GetComponent<engine::Dropdown>() ||
+                   o->GetComponent<engine::EventTrigger>();
     const engine::Text* text = o->GetComponent<engine::Text>();
     engine::Transform* parent = o->transform().parent();
     bool label = parent && (parent->gameObject()->GetComponent<engine::Button>() ||
                             parent->gameObject()->GetComponent<engine::InputField>() ||
                             parent->gameObject()->GetComponent<engine::Dropdown>());
     bool standaloneText = text && !label && !text->text.empty();
-    if (!control && !standaloneText) continue;
-    out.push_back({o, control ? BackdropOf(o) : nullptr, rt->screenRect()});
+    // Pictures (icons, rings, the aim) must keep clear of the controls too.
+    const engine::Image* image = o->GetComponent<engine::Image>();
+    bool stickPart = parent && parent->gameObject()->GetComponent<engine::Joystick>();
+    bool picture = image && !image->sprite.empty() && !label && !stickPart;
+    if (!control && !standaloneText && !picture) continue;
+    out.push_back({o, control || picture ? BackdropOf(o) : nullptr, rt->screenRect()});
   }
   return out;
 }
@@ -144,6 +152,13 @@ TEST(ScreenLayout, TheHudFitsEveryWindowShape) {
   huds[0]->SetLocalPlayer(person->GetComponent<game::PlayerController>());
   Step(game.world, 3);
   ExpectEveryShapeFits(game.world, "HUD on foot");
+  // Driving: the car's controls in place of the on-foot ones, the get-out button shown.
+  game::UI_element* hud = huds[0];
+  ASSERT_NE(hud->PanelVehicleControl.Get(), nullptr);
+  hud->PanelPlayerControll->SetActive(false);
+  hud->PanelVehicleControl->SetActive(true);
+  hud->_ElementsControlPhone.ButtonVehicleUse->gameObject()->SetActive(true);
+  ExpectEveryShapeFits(game.world, "HUD in a car");
   engine::log::SetQuiet(false);
 }
 
