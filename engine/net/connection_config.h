@@ -12,7 +12,8 @@
 // Timeouts: pingTimeoutMs is how often an idle connection is probed; a connection from which
 // nothing at all arrives for disconnectTimeoutMs is lost (event 33). Reliable messages are
 // retried as long as the connection lives, so a lossy link delays them but does not end it. A connect
-// gives up after connectAttempts tries of 500 ms each (event 34). packetSize is the largest
+// gives up after connectAttempts tries of 500 ms each (event 34); within that window an attempt
+// with no progress for connectRetryMs starts over on a fresh peer. packetSize is the largest
 // datagram the transport sends (ENet MTU, clamped to 576..4096); small messages are batched
 // into packets up to that size.
 #include <cstdint>
@@ -27,6 +28,9 @@ struct ConnectionConfig {
   uint32_t pingTimeoutMs = 500;
   uint32_t disconnectTimeoutMs = 2000;
   uint32_t connectAttempts = 10;
+  // 0: one ENet attempt for the whole window. Otherwise a connect whose handshake has not moved
+  // on for this long (ENet's connect, then the server's accept) is started again.
+  uint32_t connectRetryMs = 3000;
   uint32_t packetSize = 1400;
   int maxConnections = 16;
   // Transport slots a server keeps for maxConnections (when larger), so that the limit can be

@@ -230,6 +230,22 @@ struct EnetTransport::Impl {
     if (peer < lastHeard.size()) lastHeard[peer] = host->serviceTime;
   }
 
+  // How long nothing at all has arrived from a peer: our packets or ENet's own (a ping, an
+  // acknowledgement) both show that it is there. Wraps like ENet's clock.
+  enet_uint32 SilentMs(size_t i) const {
+    const ENetPeer* p = &host->peers[i];
+    const enet_uint32 heard = host->serviceTime - (i < lastHeard.size() ? lastHeard[i] : 0);
+    const enet_uint32 received = host->serviceTime - p->lastReceiveTime;
+    return std::min(heard, received);
+  }
+
+  // A new connection counts as just spoken to and heard from both ways, so that an end that has
+  // nothing of its own to say yet still sends its heartbeat after pingTimeoutMs.
+  void Connected(uint32_t peer) {
+    Heard(peer);
+    SentTo(peer);
+  }
+
   // After each service: a heartbeat where we have been quiet, and the end of every peer that has
   // been silent for disconnectTimeoutMs, told to the handlers as a timeout.
   void KeepAlive(const Handlers& h) {
@@ -239,10 +255,7 @@ struct EnetTransport::Impl {
       ENetPeer* p = &host->peers[i];
       if (p->state != ENET_PEER_STATE_CONNECTED) continue;
       if (i >= lastHeard.size()) continue;
-      // Our packets or ENet's own (a ping, an acknowledgement): either shows the peer is there.
-      const enet_uint32 heard = host->serviceTime - lastHeard[i];  // wraps like ENet's clock
-      const enet_uint32 received = host->serviceTime - p->lastReceiveTime;
-      const enet_uint32 silent = std::min(heard, received);
+      const enet_uint32 silent = SilentMs(i);
       if (silent >= 0x80000000u || silent < config.disconnectTimeoutMs) continue;
       for (size_t c = 0; c < Channels(); ++c) batch[i * Channels() + c].clear();
       enet_peer_disconnect_now(p, static_cast<uint32_t>(DisconnectReason::Timeout));
@@ -565,7 +578,7 @@ bool EnetTransport::Poll(const Handlers& h) {
     uint32_t peer = static_cast<uint32_t>(ev.peer - m.host->peers);
     switch (ev.type) {
       case ENET_EVENT_TYPE_CONNECT:
-        m.Heard(peer);
+        m.Connected(peer);
         m.ApplyPeerTimeouts(ev.peer);
         if (h.connected) h.connected(peer, ev.data);
         break;
@@ -636,7 +649,7 @@ bool EnetTransport::ServiceBurst(const Handlers& h, int maxPasses) {
     uint32_t peer = static_cast<uint32_t>(ev.peer - m.host->peers);
     switch (ev.type) {
       case ENET_EVENT_TYPE_CONNECT:
-        m.Heard(peer);
+        m.Connected(peer);
         m.ApplyPeerTimeouts(ev.peer);
         if (h.connected) h.connected(peer, ev.data);
         break;
@@ -725,6 +738,14 @@ int EnetTransport::RemotePort(uint32_t peer) const {
 float EnetTransport::RoundTripMs(uint32_t peer) const {
   ENetPeer* p = impl_->Peer(peer);
   return p ? static_cast<float>(p->roundTripTime) : 0.0f;
+}
+
+uint32_t EnetTransport::SilentMs(uint32_t peer) const {
+  const Impl& m = *impl_;
+  const ENetPeer* p = m.Peer(peer);
+  if (!p || p->state != ENET_PEER_STATE_CONNECTED) return UINT32_MAX;
+  const enet_uint32 silent = m.SilentMs(peer);
+  return silent >= 0x80000000u ? UINT32_MAX : silent;
 }
 
 int EnetTransport::ChannelCount() const { return static_cast<int>(impl_->Channels()); }

@@ -74,6 +74,9 @@ class EnetTransport {
   std::string Address(uint32_t peer) const;
   int RemotePort(uint32_t peer) const;
   float RoundTripMs(uint32_t peer) const;
+  // Milliseconds since anything at all arrived from a connected peer; UINT32_MAX for a peer that
+  // is not connected (at ENet's level).
+  uint32_t SilentMs(uint32_t peer) const;
   int ChannelCount() const;
   int PeerChannelCount(uint32_t peer) const;
 

@@ -40,7 +40,32 @@ bool NetClient::Connect(const std::string& host, uint16_t port, const Connection
   reason_ = DisconnectReason::None;
   state_ = State::Connecting;
   deadlineMs_ = clock_() + kAttemptMs * std::max<uint32_t>(1, config.connectAttempts);
+  progressMs_ = clock_();
+  restartWanted_ = false;
+  restarts_ = 0;
   return true;
+}
+
+// ENet backs its handshake messages off like any reliable message (0.5, 1, 2, 4 s...), and a
+// server that has not yet had our acknowledgement of its answer sends us nothing we can count as
+// a sign of life. A few losses in a row on a bad link would outlast the window; a fresh socket and
+// peer start the handshake again at its shortest retry. The old socket goes, so late answers
+// meant for the old attempt cannot disturb the new one.
+void NetClient::RestartAttempt() {
+  restartWanted_ = false;
+  transport_->DisconnectNow(static_cast<uint32_t>(peer_), 0);
+  transport_->Close();
+  int peer = transport_->OpenClient(config_) ? transport_->Connect(host_, port_, detail::kConnectData) : -1;
+  if (peer < 0) {
+    Fail(DisconnectReason::Timeout);
+    return;
+  }
+  peer_ = peer;
+  progressMs_ = clock_();
+  ++restarts_;
+  log::Info("Connect to " + host_ + ":" + std::to_string(port_) + " made no progress for " +
+            std::to_string(config_.connectRetryMs) + " ms; trying again (attempt " + std::to_string(restarts_ + 1) +
+            ")");
 }
 
 bool NetClient::ConnectLocal(NetServer& server) {
@@ -76,7 +101,14 @@ void NetClient::Pump(bool sendToo) {
   h.connected = [](uint32_t, uint32_t) {};  // we are connected once the server's accept arrives
   h.disconnected = [this](uint32_t, uint32_t data) {
     auto reason = static_cast<DisconnectReason>(data);
-    if (state_ == State::Connecting && reason == DisconnectReason::None) reason = DisconnectReason::Timeout;
+    if (state_ == State::Connecting && (reason == DisconnectReason::None || reason == DisconnectReason::Timeout)) {
+      // Lost during the handshake, not refused: try again while the window lasts.
+      if (config_.connectRetryMs > 0) {
+        restartWanted_ = true;
+        return;
+      }
+      reason = DisconnectReason::Timeout;
+    }
     Fail(reason);
   };
   h.received = [this](uint32_t, int channel, std::span<const uint8_t> packet) { Dispatch(channel, packet, true); };
@@ -87,9 +119,17 @@ void NetClient::Pump(bool sendToo) {
     Deliver(msg::Error, {}, 0);
     return;
   }
-  if (state_ == State::Connecting && clock_() >= deadlineMs_) {
+  if (state_ != State::Connecting) return;
+  const double now = clock_();
+  // Progress: ENet's own connect, then anything from the server (its heartbeats, its
+  // acknowledgements) while its accept is on the way, retried by ENet.
+  const uint32_t silent = transport_->SilentMs(static_cast<uint32_t>(peer_));
+  if (silent != UINT32_MAX) progressMs_ = std::max(progressMs_, now - silent);
+  if (now >= deadlineMs_) {
     transport_->DisconnectNow(static_cast<uint32_t>(peer_), 0);
     Fail(DisconnectReason::Timeout);
+  } else if (restartWanted_ || (config_.connectRetryMs > 0 && now - progressMs_ >= config_.connectRetryMs)) {
+    RestartAttempt();
   }
 }
 

@@ -8,6 +8,8 @@
 //     32 (connected)    when the server accepted us;
 //     33 (disconnected) when the attempt failed: refused (server full, protocol mismatch), no
 //                       answer within connectAttempts x 500 ms, or the server went away.
+//   Within that window an attempt that makes no progress for connectRetryMs (or whose peer is
+//   lost before the accept) starts again with a fresh socket and peer.
 //   After 32, event 33 arrives when the connection is closed by the server or lost. Our own
 //   Disconnect() delivers nothing. 34 (error) is delivered when the socket itself fails.
 //   LastReason() says why the last connection ended.
@@ -69,6 +71,8 @@ class NetClient {
   uint16_t ServerPort() const { return port_; }
   float RoundTripMs() const;
   DisconnectReason LastReason() const { return reason_; }
+  // Fresh attempts the current or last connect needed after its first.
+  int ConnectRestarts() const { return restarts_; }
   const ConnectionConfig& Config() const { return config_; }
   void Disconnect();
   // Disconnect() for a last goodbye: what is queued is sent, then the server is asked to close
@@ -95,6 +99,7 @@ class NetClient {
   void Deliver(uint16_t type, std::span<const uint8_t> body, int channel);
   void Fail(DisconnectReason reason);
   void DispatchLocal();
+  void RestartAttempt();
 
   ConnectionConfig config_;
   std::unique_ptr<detail::EnetTransport> transport_;
@@ -105,6 +110,9 @@ class NetClient {
   std::string host_;
   uint16_t port_ = 0;
   double deadlineMs_ = 0;
+  double progressMs_ = 0;  // when the attempt started or ENet's own connect came through
+  bool restartWanted_ = false;
+  int restarts_ = 0;
   DisconnectReason reason_ = DisconnectReason::None;
   MsClock clock_;
   std::unordered_map<uint16_t, MessageHandler> handlers_;

@@ -31,16 +31,20 @@ json Joystick(double at, double x, double y) { return {{"at", at}, {"joystick", 
 json Chat(double at, const std::string& text) { return {{"at", at}, {"net", "chat"}, {"text", text}}; }
 
 TEST(BadNetwork, PlayHoldsOnALossySlowLinkBothWays) {
-  const double T = SoakSeconds();
+  const double loss = EnvOr("GAME_SOAK_LOSS", 0.1), delayMs = EnvOr("GAME_SOAK_DELAY_MS", 100);
+  // A client may take most of its 15 s connect window to join over a link this bad (a few
+  // handshake messages lost in a row): play starts once everyone can be in, and ends as much later.
+  const double start = loss > 0.15 || delayMs > 150 ? 16 : 3;
+  const double T = start - 3 + SoakSeconds();
   GameSession s;
   s.StartServer(T + 12, {s.DumpStep(T + 3.5, "server")});
-  testsupport::LossyUdpProxy proxy(s.port(), {EnvOr("GAME_SOAK_LOSS", 0.1), EnvOr("GAME_SOAK_DELAY_MS", 100), 0, 11});
+  testsupport::LossyUdpProxy proxy(s.port(), {loss, delayMs, 0, 11});
   s.UsePort(proxy.Port());
 
   // Red walks a little every 20 s and stops; everyone chats now and then.
   std::vector<json> red, blue, green;
   int lines = 0;
-  for (double t = 3; t < T; t += 20) {
+  for (double t = start; t < T; t += 20) {
     const double dir = (static_cast<int>(t) / 20) % 2 ? -1 : 1;
     red.push_back(Joystick(t, 0, dir));
     red.push_back(Joystick(t + 1.5, 0, 0));

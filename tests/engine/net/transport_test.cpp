@@ -372,6 +372,42 @@ TEST(Connect, NobodyListeningEndsInDisconnectedWithTimeout) {
   engine::log::SetQuiet(false);
 }
 
+TEST(Connect, AnAttemptWithoutProgressStartsAgainOnAFreshSocketWithinTheWindow) {
+  engine::log::SetQuiet(true);
+  uint16_t port;
+  {
+    NetServer s;
+    ASSERT_TRUE(s.Listen(0, GameConfig(), "127.0.0.1"));
+    port = s.Port();
+  }
+  double now = 0;
+  NetClient c;
+  c.SetClock([&] { return now; });
+  Events ev;
+  Watch(c, ev);
+  ConnectionConfig cfg = GameConfig();
+  cfg.connectAttempts = 6;  // 3 s
+  cfg.connectRetryMs = 1000;
+  ASSERT_TRUE(c.Connect("127.0.0.1", port, cfg));
+  now = 999;
+  c.Update();
+  EXPECT_EQ(c.ConnectRestarts(), 0);
+  now = 1000;
+  c.Update();
+  EXPECT_EQ(c.ConnectRestarts(), 1);
+  EXPECT_TRUE(c.IsConnecting());
+  EXPECT_GE(c.SocketHandle(), 0);
+  now = 2000;
+  c.Update();
+  EXPECT_EQ(c.ConnectRestarts(), 2);
+  EXPECT_TRUE(ev.seen.empty()) << "a fresh attempt is not a failure";
+  now = 3000;
+  c.Update();
+  ASSERT_EQ(ev.Count(msg::Disconnected), 1) << "the window still ends the connect";
+  EXPECT_EQ(c.LastReason(), DisconnectReason::Timeout);
+  engine::log::SetQuiet(false);
+}
+
 TEST(LocalLink, HostClientTalksToItsServerWithoutASocket) {
   NetServer server;
   ASSERT_TRUE(server.StartLocal(GameConfig(1)));
