@@ -164,6 +164,10 @@ void BuildMenuScene(engine::World& w) {
   update->SetActive(false);
   menu->PanelUpdateGame = update;
 
+  // The web service's list, statistics, reports and banner: over the list, under the settings and
+  // loading panels and the consent dialog, which are drawn over the whole menu.
+  BuildMenuOnline(w, canvas, list->content->gameObject(), refresh);
+
   // Settings.
   engine::Button* openSettings = ui::Btn(w, "ButtonSetting", canvas, "", ui::kTopRight, Vec2(200, 50), Vec2(-24, 70));
   m.textButtonSetting = ui::LabelOf(openSettings);
@@ -213,9 +217,6 @@ void BuildMenuScene(engine::World& w) {
   m.textLoad->alignment = engine::Text::Align::MiddleCenter;
   load->SetActive(false);
   menu->PanelLoadScene = load;
-
-  // The web service's list, statistics, reports and banner (over the list, under the consent).
-  BuildMenuOnline(w, canvas, list->content->gameObject(), refresh);
 
   // The consent dialog goes last, so it is drawn over everything.
   engine::Ref<GDPRPolicy> gdpr(Consent(w, canvas, m));

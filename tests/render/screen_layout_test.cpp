@@ -19,6 +19,8 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_build.h"
+#include "engine/ui/ui_query.h"
 #include "game/character/player_controller.h"
 #include "game/content/player_template.h"
 #include "game/net/sync_player_hp.h"
@@ -133,6 +135,25 @@ TEST(ScreenLayout, TheMenuFitsEveryWindowShape) {
   if (GameObject* dialog = game.world.Find("PanelPrivacyPolicy")) dialog->SetActive(false);
   settings->SetActive(true);
   ExpectEveryShapeFits(game.world, "menu with its settings");
+  // Open, the panel is drawn over everything it covers (its own contents aside); only the consent
+  // dialog, while it asks, may be drawn over it.
+  std::vector<engine::Graphic*> order = engine::DrawList(game.world);
+  const Rect panel = engine::ui::Rect(settings)->screenRect();
+  bool after = false;
+  for (engine::Graphic* g : order) {
+    engine::GameObject* o = g->gameObject();
+    bool inside = false;
+    for (engine::Transform* t = &o->transform(); t; t = t->parent()) {
+      inside |= t->gameObject() == settings || t->gameObject()->name() == "PanelPrivacyPolicy";
+    }
+    if (o == settings) after = true;
+    if (!after || inside) continue;
+    const Rect r = g->screenRect();
+    bool covers = r.x < panel.x + panel.width && panel.x < r.x + r.width && r.y < panel.y + panel.height &&
+                  panel.y < r.y + r.height;
+    EXPECT_FALSE(covers) << o->name() << " is drawn over the open settings panel";
+  }
+  EXPECT_TRUE(after) << "the settings panel is not drawn";
   engine::log::SetQuiet(false);
 }
 
