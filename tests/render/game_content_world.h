@@ -15,7 +15,10 @@
 #include "game/content/shop_content.h"
 #include "game/content/vehicle_effects.h"
 #include "game/content/weapon_templates.h"
+#include "game/character/player_controller.h"
 #include "game/foundation/player_prefs.h"
+#include "game/net/sync_player_hp.h"
+#include "game/ui/ui_element.h"
 
 namespace render_test {
 
@@ -36,6 +39,22 @@ struct GameContentWorld {
     game::RegisterCarTemplates(world);
   }
   bool Load(const char* scene) { return world.LoadSceneNow(world.SceneIndex(scene)); }
+
+  // In the loaded "Map": the person on foot at the first respawn point, at full health (as the
+  // server would have sent it), made the HUD's local player so its controls show. Null when the
+  // map has no spawn point, the person no health or the scene not exactly one HUD.
+  game::UI_element* SpawnLocalPerson() {
+    engine::GameObject* spawn = world.Find("SpawnPoint_1");
+    if (!spawn) return nullptr;
+    engine::GameObject* person = world.Instantiate(game::kPlayerTemplatePath, spawn->transform().position());
+    auto* hp = person ? person->GetComponent<game::SyncPlayerHP>() : nullptr;
+    if (!hp) return nullptr;
+    hp->CurrentHP = hp->MaxHP;
+    auto huds = world.FindObjectsOfType<game::UI_element>(true);
+    if (huds.size() != 1) return nullptr;
+    huds[0]->SetLocalPlayer(person->GetComponent<game::PlayerController>());
+    return huds[0];
+  }
 };
 
 }  // namespace render_test

@@ -67,16 +67,21 @@ double Differs(const Picture& a, const Picture& b) {
   return double(n) / double(a.rgb.size() / 3);
 }
 
+// A small hidden window without sound or vsync.
+render::WindowOptions TestWindow() {
+  render::WindowOptions o;
+  o.width = 640;
+  o.height = 360;
+  o.hidden = true;
+  o.vsync = false;
+  o.sound = false;
+  return o;
+}
+
 class GlTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    render::WindowOptions o;
-    o.width = 640;
-    o.height = 360;
-    o.hidden = true;
-    o.vsync = false;
-    o.sound = false;
-    window_ = render::CreateWindowFrontend(o);
+    window_ = render::CreateWindowFrontend(TestWindow());
     if (!window_) GTEST_SKIP() << "no display or no OpenGL 3.3 core context";
     std::filesystem::create_directories(RENDER_TEST_OUT);
   }
@@ -120,12 +125,7 @@ TEST_F(GlTest, MenuAndCityAreDrawnAndDiffer) {
 
 TEST_F(GlTest, AntiAliasingSmoothsTheEdgesAndNothingElse) {
   // The fixture's window takes the default: off on a software rasteriser, 4 samples on a GPU.
-  render::WindowOptions o;
-  o.width = 640;
-  o.height = 360;
-  o.hidden = true;
-  o.vsync = false;
-  o.sound = false;
+  render::WindowOptions o = TestWindow();
   o.antiAliasingSamples = 0;
   auto plain = render::CreateWindowFrontend(o);
   ASSERT_NE(plain, nullptr);

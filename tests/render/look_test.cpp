@@ -22,9 +22,6 @@
 #include "engine/core/log.h"
 #include "engine/core/source_root.h"
 #include "engine/core/game_object.h"
-#include "game/character/player_controller.h"
-#include "game/content/player_template.h"
-#include "game/net/sync_player_hp.h"
 #include "game/ui/ui_element.h"
 #include "render/window_frontend.h"
 #include "tests/render/game_content_world.h"
@@ -184,16 +181,7 @@ TEST_P(Look, TheMapsHudLooksAsItShould) {
   render_test::GameContentWorld game;
   ASSERT_TRUE(game.Load("Map"));
   // The person on foot at the first respawn point, as the HUD's local player: its controls show.
-  engine::GameObject* spawn = game.world.Find("SpawnPoint_1");
-  ASSERT_NE(spawn, nullptr);
-  engine::GameObject* person = game.world.Instantiate(game::kPlayerTemplatePath, spawn->transform().position());
-  ASSERT_NE(person, nullptr);
-  auto* hp = person->GetComponent<game::SyncPlayerHP>();
-  ASSERT_NE(hp, nullptr);
-  hp->CurrentHP = hp->MaxHP;  // full health, as the server would have sent it
-  auto huds = game.world.FindObjectsOfType<game::UI_element>(true);
-  ASSERT_EQ(huds.size(), 1u);
-  huds[0]->SetLocalPlayer(person->GetComponent<game::PlayerController>());
+  ASSERT_NE(game.SpawnLocalPerson(), nullptr);
   Check(game.world, "hud");
   engine::log::SetQuiet(false);
 }

@@ -21,9 +21,6 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_build.h"
 #include "engine/ui/ui_query.h"
-#include "game/character/player_controller.h"
-#include "game/content/player_template.h"
-#include "game/net/sync_player_hp.h"
 #include "game/ui/ui_element.h"
 #include "tests/render/game_content_world.h"
 
@@ -162,19 +159,11 @@ TEST(ScreenLayout, TheHudFitsEveryWindowShape) {
   render_test::GameContentWorld game;
   game.world.input().SetScreenSize({1280, 720});
   ASSERT_TRUE(game.Load("Map"));
-  engine::GameObject* spawn = game.world.Find("SpawnPoint_1");
-  ASSERT_NE(spawn, nullptr);
-  engine::GameObject* person = game.world.Instantiate(game::kPlayerTemplatePath, spawn->transform().position());
-  ASSERT_NE(person, nullptr);
-  auto* hp = person->GetComponent<game::SyncPlayerHP>();
-  hp->CurrentHP = hp->MaxHP;
-  auto huds = game.world.FindObjectsOfType<game::UI_element>(true);
-  ASSERT_EQ(huds.size(), 1u);
-  huds[0]->SetLocalPlayer(person->GetComponent<game::PlayerController>());
+  game::UI_element* hud = game.SpawnLocalPerson();
+  ASSERT_NE(hud, nullptr);
   Step(game.world, 3);
   ExpectEveryShapeFits(game.world, "HUD on foot");
   // Driving: the car's controls in place of the on-foot ones, the get-out button shown.
-  game::UI_element* hud = huds[0];
   ASSERT_NE(hud->PanelVehicleControl.Get(), nullptr);
   hud->PanelPlayerControll->SetActive(false);
   hud->PanelVehicleControl->SetActive(true);
