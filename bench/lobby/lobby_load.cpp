@@ -190,8 +190,9 @@ bool WaitListed(uint16_t port, int hosts, const std::function<void()>& idle, int
   return listed == static_cast<size_t>(hosts);
 }
 
-// Registers `hosts` hosts, each over its own connection, and waits until the server lists them.
-bool RegisterHosts(uint16_t port, int hosts, HostConnections& out) {
+// Registers `hosts` hosts, each over its own connection, and waits until the server lists them
+// (running `drain`, which must read the master's output: a master whose pipe fills stops).
+bool RegisterHosts(uint16_t port, int hosts, HostConnections& out, const std::function<void()>& drain) {
   for (int i = 0; i < hosts; ++i) {
     auto c = std::make_unique<engine::net::NetClient>();
     if (!c->Connect("127.0.0.1", port, game::NetworkMasterServer::LobbyConfig())) return false;
@@ -205,7 +206,7 @@ bool RegisterHosts(uint16_t port, int hosts, HostConnections& out) {
     });
     out.hosts.push_back(std::move(c));
   }
-  return WaitListed(port, hosts, [&] { out.Update(); }, 20);
+  return WaitListed(port, hosts, drain, 20);
 }
 
 void RunThread(uint16_t port, int count, int active, const Options& o, std::atomic<int>& connected,
@@ -361,7 +362,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "lobby-load: %d dedicated servers did not all register within 60 s\n", o.gameServers);
       return 1;
     }
-  } else if (!RegisterHosts(port, o.hosts, hostConnections)) {
+  } else if (!RegisterHosts(port, o.hosts, hostConnections, drainGames)) {
     server.Read();
     std::string out = server.Output();
     std::fprintf(stderr, "lobby-load: registering %d hosts failed; the master said:\n%s\n", o.hosts,
