@@ -4,6 +4,8 @@
 // players and walks each of them in a circle (generated state, as their owners' positions and
 // turns would arrive), and the client world receives their spawns and deltas over UDP on
 // 127.0.0.1 and shows them as remote views. Only the client's frame is timed.
+// The case that compares with a real client in a 50-player session (the game's own client and
+// server, 60 Hz frames) is in client_session_case.cpp.
 //   build-X/bin/person_frame_bench --benchmark_min_time=2
 #include <benchmark/benchmark.h>
 
