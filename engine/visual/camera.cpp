@@ -1,6 +1,7 @@
 #include "engine/visual/camera.h"
 
 #include "engine/core/game_object.h"
+#include "engine/core/service.h"
 #include "engine/core/world.h"
 
 namespace engine {
@@ -25,10 +26,14 @@ Camera* Camera::Main(const World& world) {
   return o ? o->GetComponent<Camera>() : nullptr;
 }
 
-void Camera::OnEnable() {
-  static uint64_t counter = 0;
-  enabledOrder_ = ++counter;
-}
+namespace {
+// Cameras of one world count their enables together, so the latest of equal depth wins.
+struct CameraEnableCount : System {
+  uint64_t last = 0;
+};
+}  // namespace
+
+void Camera::OnEnable() { enabledOrder_ = ++ServiceOf<CameraEnableCount>(world()).last; }
 
 Camera* ActiveCamera(const World& world) {
   Camera* best = nullptr;
