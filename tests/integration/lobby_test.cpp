@@ -10,11 +10,8 @@
 #include <memory>
 #include <thread>
 
-#include "engine/net/net_server.h"
-#include "engine/net/net_writer.h"
-#include "game/lobby/lobby_config.h"
-#include "game/lobby/master_msg_types.h"
 #include "game_session.h"
+#include "tests/game/lobby/bad_master.h"
 #include "tests/game/lobby/master_server_process.h"
 #include "tests/support/free_udp_port.h"
 
@@ -298,41 +295,8 @@ TEST(Lobby, AFullHostCannotBeChosenAndANewerBuildShowsTheUpdateNoticeOnce) {
   }
 }
 
-// A "master" that answers every list request with the bytes the test chooses.
-class BadMaster {
- public:
-  explicit BadMaster(std::vector<uint8_t> reply) : reply_(std::move(reply)) {
-    server_.RegisterHandler(game::MasterMsgTypes::RequestListOfHostsId, [this](engine::net::NetMessage& m) {
-      server_.SendBytes(m.connectionId, game::MasterMsgTypes::ListOfHostsId, reply_, 0);
-    });
-    listening_ = server_.Listen(0, game::LobbyConnectionConfig(), "127.0.0.1");
-  }
-  bool listening() const { return listening_; }
-  uint16_t Port() const { return server_.Port(); }
-  void Update() { server_.Update(); }
-
- private:
-  engine::net::NetServer server_;
-  std::vector<uint8_t> reply_;
-  bool listening_ = false;
-};
-
 TEST(Lobby, BadRepliesAreDroppedMarkupIsCleanedAndDamagedSavedKeysGiveAFreshFetch) {
-  using Room = game::MasterMsgTypes::Room;
-  engine::net::NetWriter w;
-  game::MasterMsgTypes::ListOfHostsMessage{
-      {Room{"A", "127.0.0.1", 7001, 50, 0, "1.0"}, Room{"B", "127.0.0.1", 7002, 50, 0, "1.0"}}}
-      .Serialize(w);
-  std::vector<uint8_t> good(w.Data().begin(), w.Data().end());
-  std::vector<uint8_t> truncated(good.begin(), good.end() - 3);
-  std::vector<uint8_t> countTooLarge = good;
-  countTooLarge[0] = 3;
-  std::vector<uint8_t> hugeCount = good;
-  hugeCount[0] = hugeCount[1] = 0xFF;
-  struct BadReply {
-    const char* label;
-    std::vector<uint8_t> bytes;
-  } replies[] = {{"truncated", truncated}, {"count-too-large", countTooLarge}, {"count-65535", hugeCount}};
+  const std::vector<game::test::BadHostList> replies = game::test::MalformedHostLists();
 
   // A real master with a server whose name carries markup and control characters.
   game::test::MasterServerProcess master;
@@ -363,11 +327,11 @@ TEST(Lobby, BadRepliesAreDroppedMarkupIsCleanedAndDamagedSavedKeysGiveAFreshFetc
     menus.emplace_back(c.label, s.StartMenu(c.label, {Step(0, "prefs", c.keys), s.DumpStep(4, c.label)}, 4.5,
                                             masterArg));
   }
-  std::vector<std::unique_ptr<BadMaster>> bad;
-  for (const BadReply& r : replies) {
-    bad.push_back(std::make_unique<BadMaster>(r.bytes));
+  std::vector<std::unique_ptr<game::test::BadMaster>> bad;
+  for (const game::test::BadHostList& r : replies) {
+    bad.push_back(std::make_unique<game::test::BadMaster>(r.bytes));
     ASSERT_TRUE(bad.back()->listening());
-    menus.emplace_back(r.label, s.StartMenu(r.label, {s.DumpStep(4, r.label)}, 4.5,
+    menus.emplace_back(r.what, s.StartMenu(r.what, {s.DumpStep(4, r.what)}, 4.5,
                                             "--master 127.0.0.1:" + std::to_string(bad.back()->Port())));
   }
   auto menusEnded = [&] {
@@ -393,9 +357,9 @@ TEST(Lobby, BadRepliesAreDroppedMarkupIsCleanedAndDamagedSavedKeysGiveAFreshFetc
     SCOPED_TRACE(label);
     EXPECT_EQ(s.ExitCode(pid), 0) << s.Log(pid);
   }
-  for (const BadReply& r : replies) {
-    SCOPED_TRACE(r.label);
-    json l = Lobby(s.Dump(r.label));
+  for (const game::test::BadHostList& r : replies) {
+    SCOPED_TRACE(r.what);
+    json l = Lobby(s.Dump(r.what));
     ASSERT_TRUE(l.is_object());
     EXPECT_TRUE(l["connected"].get<bool>());
     EXPECT_TRUE(l["hostsReceived"].is_null());

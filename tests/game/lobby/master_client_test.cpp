@@ -15,6 +15,7 @@
 #include "game/lobby/lobby_config.h"
 #include "game/lobby/lobby_dump.h"
 #include "game/lobby/network_master_client.h"
+#include "tests/game/lobby/bad_master.h"
 #include "tests/game/lobby/lobby_test_client.h"
 #include "tests/game/lobby/master_server_process.h"
 #include "tests/game/ui/interface_fixture.h"
@@ -280,29 +281,6 @@ TEST_F(MasterClient, RefreshIsRefusedWhileItsTimerRuns) {
   ASSERT_TRUE(Pump([&] { return m.Dump()["entries"].size() == 2; }, &m));
 }
 
-// A "master" that answers every list request with the bytes the test chooses.
-class BadMaster {
- public:
-  explicit BadMaster(std::vector<uint8_t> reply) : reply_(std::move(reply)) {
-    server_.RegisterHandler(M::RequestListOfHostsId, [this](engine::net::NetMessage& m) {
-      server_.SendBytes(m.connectionId, M::ListOfHostsId, reply_, 0);
-    });
-    EXPECT_TRUE(server_.Listen(0, LobbyConnectionConfig(), "127.0.0.1"));
-  }
-  uint16_t Port() const { return server_.Port(); }
-  void Update() { server_.Update(); }
-
- private:
-  engine::net::NetServer server_;
-  std::vector<uint8_t> reply_;
-};
-
-std::vector<uint8_t> ListBytes(const std::vector<M::Room>& rooms) {
-  engine::net::NetWriter w;
-  M::ListOfHostsMessage{rooms}.Serialize(w);
-  return {w.Data().begin(), w.Data().end()};
-}
-
 TEST(MasterClientCache, TheSavedStampIsPlainDecimalDigits) {
   struct StampCase {
     const char* text;
@@ -324,29 +302,22 @@ TEST(MasterClientCache, TheSavedStampIsPlainDecimalDigits) {
 }
 
 TEST(MasterClientReplies, BadHostListsAreDroppedOrShownCleaned) {
-  std::vector<uint8_t> good = ListBytes({{"A", "127.0.0.1", 7001, 50, 0, "1.0"}, {"B", "127.0.0.1", 7002, 50, 0, "1.0"}});
-  std::vector<uint8_t> truncated(good.begin(), good.end() - 3);
-  std::vector<uint8_t> countTooLarge = good;
-  countTooLarge[0] = 3;
-  std::vector<uint8_t> hugeCount = good;
-  hugeCount[0] = 0xFF;
-  hugeCount[1] = 0xFF;
-  std::vector<uint8_t> marked = ListBytes(
-      {{"<color=red>Free\x01money</color>\n<size=80>", "127.0.0.1\t", 7003, 50, 0, "<b>1.0</b>"}});
   struct Case {
-    const char* what;
+    std::string what;
     std::vector<uint8_t> reply;
     std::vector<std::string> shown;
-  } cases[] = {
-      {"empty body", {}, {}},
-      {"truncated", truncated, {}},
-      {"count larger than its entries", countTooLarge, {}},
-      {"count of 65535", hugeCount, {}},
-      {"markup and control characters", marked, {"Freemoney 0/50 1.0"}},
   };
+  std::vector<Case> cases = {
+      {"empty body", {}, {}},
+      {"markup and control characters",
+       HostListBytes({{"<color=red>Free\x01money</color>\n<size=80>", "127.0.0.1\t", 7003, 50, 0, "<b>1.0</b>"}}),
+       {"Freemoney 0/50 1.0"}},
+  };
+  for (BadHostList& bad : MalformedHostLists()) cases.push_back({bad.what, std::move(bad.bytes), {}});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     BadMaster bad(c.reply);
+    ASSERT_TRUE(bad.listening());
     Menu m(bad.Port());
     m.Load();
     ASSERT_TRUE(PumpUntil([&] { bad.Update(); m.Frame(); }, [&] { return m.Client()->isConnected(); }));
