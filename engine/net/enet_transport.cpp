@@ -246,9 +246,33 @@ struct EnetTransport::Impl {
     SentTo(peer);
   }
 
-  // After each service: a heartbeat where we have been quiet, and the end of every peer that has
-  // been silent for disconnectTimeoutMs, told to the handlers as a timeout.
+  // ENet doubles a reliable command's retry time at every loss, without limit (0.5, 1, 2 ... 64 s):
+  // on a lossy link one unlucky command then holds up everything behind it on its channel for
+  // minutes while the connection itself lives on heartbeats. A command is tried again at least
+  // every kMaxRetryMs (twice the round trip on a slower link). ENet's own time-out still counts
+  // from the first unacknowledged try, so this shortens no connection's life.
+  static constexpr enet_uint32 kMaxRetryMs = 1000;
+  static void BoundRetries(ENetList& commands, enet_uint32 cap) {
+    for (ENetListIterator it = enet_list_begin(&commands); it != enet_list_end(&commands); it = enet_list_next(it)) {
+      auto* command = reinterpret_cast<ENetOutgoingCommand*>(it);
+      if (command->roundTripTimeout > cap) command->roundTripTimeout = cap;
+    }
+  }
+  void BoundRetries() {
+    if (!host) return;
+    for (size_t i = 0; i < host->peerCount; ++i) {
+      ENetPeer* p = &host->peers[i];
+      if (p->state != ENET_PEER_STATE_CONNECTED && p->state != ENET_PEER_STATE_CONNECTING) continue;
+      const enet_uint32 cap = std::max(kMaxRetryMs, 2 * p->roundTripTime);
+      BoundRetries(p->sentReliableCommands, cap);
+      BoundRetries(p->outgoingCommands, cap);  // lost ones wait here to be sent again
+    }
+  }
+
+  // After each service: bounded retries, a heartbeat where we have been quiet, and the end of
+  // every peer that has been silent for disconnectTimeoutMs, told to the handlers as a timeout.
   void KeepAlive(const Handlers& h) {
+    BoundRetries();
     Heartbeat();
     if (!host || config.disconnectTimeoutMs == 0) return;
     for (size_t i = 0; i < host->peerCount; ++i) {
