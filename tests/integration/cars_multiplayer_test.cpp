@@ -107,28 +107,34 @@ TEST(CarsMultiplayer, TheDriversCarShowsEverywhereWithItsDriverAndLateJoinersSee
 
 }
 
+// The carcmd step `command` ten times, 0.1 s apart from `from` on.
+void RepeatForASecond(std::vector<json>& steps, double from, const json& command) {
+  for (int i = 0; i < 10; ++i) steps.push_back(Net(from + 0.1 * i, "carcmd", command));
+}
+
 TEST(CarsMultiplayer, ForgedSeatingAndACarFloodChangeNothingElse) {
   GameSession s;
   pid_t server = s.StartServer(14, {s.DumpStep(7, "server-forged"), s.DumpStep(10, "server-flood")});
-  pid_t red = s.StartClient("Red",
-                            {Net(3, "car", {{"model", 1}}), s.DumpStep(5, "red-car"),
-                             Net(5.5, "carcmd", {{"cmd", "getin"}, {"target", "Blue"}}),
-                             Net(5.6, "carcmd", {{"cmd", "getin"}, {"name", "Player 999"}}),
-                             Net(5.7, "carcmd", {{"cmd", "position"}, {"nan", true}}),
-                             Net(5.8, "carcmd", {{"cmd", "rotation"}, {"nan", true}}),
-                             Net(5.9, "car", {{"model", 99}}),
-                             // Its own name, but from 60 m away.
-                             Net(6.0, "teleport", {{"position", {30, 0.1, -110}}}),
-                             Net(6.6, "carcmd", {{"cmd", "getin"}}), s.DumpStep(7, "red-forged"),
-                             Net(7.5, "car", {{"model", 3}, {"count", 25}}), s.DumpStep(10, "red-flood")},
-                            11);
-  pid_t blue = s.StartClient("Blue",
-                             {s.DumpStep(5, "blue-before"),
-                              // A command for Red's car, which Blue does not drive.
-                              Net(5.5, "carcmd", {{"cmd", "getoff"}, {"entity", "Vehicle 3"}}),
-                              Net(5.6, "carcmd", {{"cmd", "position"}, {"entity", "Vehicle 3"}, {"position", {0, 50, 0}}}),
-                              s.DumpStep(7, "blue-forged")},
-                             11);
+  std::vector<json> redSteps = {Net(3, "car", {{"model", 1}}), s.DumpStep(5, "red-car"),
+                                 Net(5.5, "carcmd", {{"cmd", "getin"}, {"target", "Blue"}}),
+                                 Net(5.6, "carcmd", {{"cmd", "getin"}, {"name", "Player 999"}}),
+                                 Net(5.9, "car", {{"model", 99}}),
+                                 // Its own name, but from 60 m away.
+                                 Net(6.0, "teleport", {{"position", {30, 0.1, -110}}}),
+                                 Net(6.6, "carcmd", {{"cmd", "getin"}}), s.DumpStep(7, "red-forged"),
+                                 Net(7.5, "car", {{"model", 3}, {"count", 25}}), s.DumpStep(10, "red-flood")};
+  // Positions and rotations travel unreliably, and ENet's packet throttle drops a share of them
+  // once the measured round trip grows, as it does on a loaded machine: each forged one is sent
+  // every 0.1 s for a second, so one of them reaches the server.
+  RepeatForASecond(redSteps, 5.5, {{"cmd", "position"}, {"nan", true}});
+  RepeatForASecond(redSteps, 5.55, {{"cmd", "rotation"}, {"nan", true}});
+  pid_t red = s.StartClient("Red", redSteps, 11);
+  // Commands for Red's car, which Blue does not drive.
+  std::vector<json> blueSteps = {s.DumpStep(5, "blue-before"),
+                                 Net(5.5, "carcmd", {{"cmd", "getoff"}, {"entity", "Vehicle 3"}}),
+                                 s.DumpStep(7, "blue-forged")};
+  RepeatForASecond(blueSteps, 5.5, {{"cmd", "position"}, {"entity", "Vehicle 3"}, {"position", {0, 50, 0}}});
+  pid_t blue = s.StartClient("Blue", blueSteps, 11);
   ASSERT_TRUE(s.WaitAll(30));
   for (pid_t p : {server, red, blue}) EXPECT_EQ(s.ExitCode(p), 0) << s.Log(p);
 
