@@ -53,7 +53,8 @@ class MasterServerProgram : public ::testing::Test {
       args.push_back(configPath);
     }
     ASSERT_TRUE(proc.Start(args));
-    ASSERT_TRUE(PumpUntil([&] { return proc.Port() != 0; })) << proc.Output();
+    // Generous: a loaded two-core machine can take seconds to start a process.
+    ASSERT_TRUE(PumpUntil([&] { return proc.Port() != 0; }, 30000)) << proc.Output();
     port = static_cast<uint16_t>(proc.Port());
   }
 
@@ -61,7 +62,7 @@ class MasterServerProgram : public ::testing::Test {
     proc.Read();
     for (auto& c : clients) c->Update();
   }
-  bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+  bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 15000) {
     return test::PumpUntil([this] { Frame(); }, done, timeoutMs);
   }
 

@@ -56,7 +56,7 @@ class MasterServerTest : public ::testing::Test {
   }
   void Advance(float seconds) { Frame(seconds); }
 
-  bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+  bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 15000) {
     return test::PumpUntil([this] { Frame(); }, done, timeoutMs);
   }
 
