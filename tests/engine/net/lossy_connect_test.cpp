@@ -22,7 +22,9 @@ TEST(LossyLink, EveryClientGetsThroughTheConnectAndStaysWithoutSayingAnything) {
   engine::log::SetQuiet(true);
   constexpr int kClients = 24;
   NetServer server;
-  ConnectionConfig config = nettest::GameConfig(kClients);
+  // Room beyond the clients: an attempt a client gave up on holds its slot on the server until it
+  // has been silent for the disconnect time-out, and a fresh attempt must not find the server full.
+  ConnectionConfig config = nettest::GameConfig(kClients + 8);
   config.pingTimeoutMs = 250;  // the game's
   config.disconnectTimeoutMs = 3000;
   config.connectAttempts = 30;  // 15 s
@@ -44,7 +46,7 @@ TEST(LossyLink, EveryClientGetsThroughTheConnectAndStaysWithoutSayingAnything) {
     return true;
   };
   ASSERT_TRUE(nettest::PumpUntil(pump, settled, 30000));
-  // Longer than a connection that hears nothing is kept.
+  // Longer than a connection that hears nothing is kept: abandoned attempts are gone by then.
   nettest::PumpFor(pump, 4000);
   for (int i = 0; i < kClients; ++i) {
     EXPECT_TRUE(clients[i]->IsConnected()) << "client " << i << ": " << DescribeReason(clients[i]->LastReason())
