@@ -1,7 +1,12 @@
 #include "apps/web-service/service_config.h"
 
+#include <cstdint>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -38,7 +43,19 @@ bool VersionText(const std::string& s) {
 
 template <class T>
 void Take(const json& j, const char* key, T* out) {
-  if (j.contains(key)) *out = j.at(key).get<T>();
+  if (!j.contains(key)) return;
+  const json& v = j.at(key);
+  if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+    // A whole number that fits: 1.5 or 1e30 (cast unchecked) or 2^32 + 8443 (wrapped) would turn
+    // into another value, and a negative byte count into a huge one.
+    const bool fits = v.is_number_unsigned()  ? std::in_range<T>(v.get<uint64_t>())
+                      : v.is_number_integer() ? std::in_range<T>(v.get<int64_t>())
+                                              : false;
+    if (!fits) throw std::runtime_error(std::string("\"") + key + "\" needs a whole number in range");
+    *out = v.is_number_unsigned() ? static_cast<T>(v.get<uint64_t>()) : static_cast<T>(v.get<int64_t>());
+  } else {
+    *out = v.get<T>();
+  }
 }
 
 }  // namespace
