@@ -90,6 +90,8 @@ int main(int argc, char** argv) {
   server.maxConnections = settings.maxConnections;
   server.maxHostsPerConnection = settings.maxHostsPerConnection;
   server.maxConnectionsPerAddress = settings.maxConnectionsPerAddress;
+  server.requestsPerSecond = settings.requestsPerSecond;
+  server.requestBurst = settings.requestBurst;
   // The terminal shows the tail of the engine log; no copy of the whole log is kept in memory.
   server.TextServerInfo.reset();
 

@@ -69,7 +69,7 @@ void AddMasterCommands(engine::console::CommandTable& t, const MasterConsoleLink
     return Ok("connection limit " + std::to_string(n) +
               (now < n ? " (" + std::to_string(now) + " until the next reset: the listener holds no more slots)" : ""));
   });
-  t.Add("reload", "", "reads the --config file again (probe timings, limits)", 0, 0, [&server, links](const CommandLine&) {
+  t.Add("reload", "", "reads the --config file again (probe timings, limits, request rate)", 0, 0, [&server, links](const CommandLine&) {
     MasterServerSettings& settings = *links.settings;
     if (settings.configPath.empty()) return Ok("no --config file: nothing to read");
     std::ifstream in(settings.configPath);
@@ -84,6 +84,10 @@ void AddMasterCommands(engine::console::CommandTable& t, const MasterConsoleLink
     settings.maxConnections = next.maxConnections;
     settings.maxHostsPerConnection = next.maxHostsPerConnection;
     settings.maxConnectionsPerAddress = next.maxConnectionsPerAddress;
+    settings.requestsPerSecond = next.requestsPerSecond;
+    settings.requestBurst = next.requestBurst;
+    server.requestsPerSecond = next.requestsPerSecond;
+    server.requestBurst = next.requestBurst;
     server.maxConnectionsPerAddress = next.maxConnectionsPerAddress;
     server.Listener()->SetMaxConnectionsPerAddress(next.maxConnectionsPerAddress);
     server.hostCheckDelay = next.hostCheckDelaySeconds;

@@ -42,6 +42,9 @@ std::string MasterMetrics::Page(const game::NetworkMasterServer& server) {
               static_cast<double>(c.refusedRegistrations));
   page.Counter("opencity_master_malformed_messages_total", "Lobby messages dropped as malformed",
                static_cast<double>(c.malformed));
+  page.Counter("opencity_master_rate_limited_messages_total",
+               "Lobby messages dropped unanswered: their connection asked faster than its rate limit",
+               static_cast<double>(c.rateLimited));
   engine::metrics::AppendNetServerMetrics(page, "opencity_master", server.netServer());
   return page.Take();
 }

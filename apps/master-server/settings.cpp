@@ -46,7 +46,8 @@ const char* UsageText() {
          "                   frameMilliseconds (10), hostCheckDelaySeconds (60),\n"
          "                   hostCheckIntervalSeconds (3600), logLinesShown (20),\n"
          "                   maxConnections (500), maxHostsPerConnection (1),\n"
-         "                   maxConnectionsPerAddress (8; 0 is no limit), dataDir (below),\n"
+         "                   maxConnectionsPerAddress (8; 0 is no limit), requestsPerSecond (50),\n"
+         "                   requestBurst (50), dataDir (below),\n"
          "                   metricsPort (0), metricsBindAddress (\"127.0.0.1\")\n"
          "  --data-dir DIR   bans, console audit log and control socket (default\n"
          "                   $XDG_DATA_HOME/opencity/master-server or ~/.local/share/opencity/master-server)\n"
@@ -89,6 +90,8 @@ bool ApplySettingsJson(const std::string& text, MasterServerSettings& s, std::st
          ReadNumber(j, "maxConnections", 1, 4000, s.maxConnections, error) &&
          ReadNumber(j, "maxHostsPerConnection", 1, 16, s.maxHostsPerConnection, error) &&
          ReadNumber(j, "maxConnectionsPerAddress", 0, 4000, s.maxConnectionsPerAddress, error) &&
+         ReadNumber(j, "requestsPerSecond", 0.1f, 100000.0f, s.requestsPerSecond, error) &&
+         ReadNumber(j, "requestBurst", 1, 100000, s.requestBurst, error) &&
          ReadNumber(j, "metricsPort", 0, 65535, s.metricsPort, error);
 }
 

@@ -19,6 +19,8 @@ struct MasterServerSettings {
   int maxConnections = 500;           // lobby connections held at once (menus and hosts)
   int maxHostsPerConnection = 1;      // hosts one lobby connection may register
   int maxConnectionsPerAddress = 8;   // lobby connections one address may hold (0: no limit)
+  float requestsPerSecond = 50;       // lobby messages one connection is answered a second ...
+  int requestBurst = 50;              // ... and at once after a quiet spell; the rest are dropped
   int metricsPort = 0;                // /metrics and /healthz over HTTP; 0: off
   std::string metricsBindAddress = "127.0.0.1";
   std::string configPath;

@@ -54,6 +54,7 @@ struct Options {
   double rate = 0;  // requests per second over all asking connections; 0: closed loop
   int active = -1;  // connections that send requests; the rest are only held (-1: all)
   double seconds = 5;
+  int requestLimit = 100000;  // the master's requestsPerSecond and requestBurst
 };
 
 struct LoadClient {
@@ -78,7 +79,7 @@ std::string BesideThisProgram(const char* name) {
 
 const char* kUsage =
     "usage: lobby-load [--server PATH] [--clients N] [--hosts N] [--threads N] [--inflight N] [--active N]\n"
-    "                  [--seconds S] [--rate R] [--game-servers N [--game PATH]]\n"
+    "                  [--seconds S] [--rate R] [--request-limit N] [--game-servers N [--game PATH]]\n"
     "  --server PATH     the master-server program (default: the one beside this tool)\n"
     "  --clients N       connections, 1..4000 (default 500)\n"
     "  --hosts N         game hosts registered, each over a connection of its own, 0..499 (default 100)\n"
@@ -88,6 +89,9 @@ const char* kUsage =
     "  --seconds S       measured time, 0.5..300 (default 5)\n"
     "  --rate R          open loop: R list requests a second spread over the asking connections\n"
     "                    (default 0: closed loop, --inflight outstanding per connection)\n"
+    "  --request-limit N the master's requestsPerSecond and requestBurst, 1..100000 (default 100000,\n"
+    "                    which leaves every mode unlimited; below a connection's rate the latencies\n"
+    "                    are not meaningful, as replies are matched to requests in order)\n"
     "  --game-servers N  real dedicated servers of the game that register themselves, 0..100,\n"
     "                    instead of --hosts\n"
     "  --game PATH       the game program for --game-servers (default: the one beside this tool)\n";
@@ -104,7 +108,7 @@ int ParseOptions(int argc, char** argv, Options& o) {
     }
     const bool known = a == "--server" || a == "--clients" || a == "--hosts" || a == "--threads" ||
                        a == "--inflight" || a == "--active" || a == "--seconds" || a == "--rate" ||
-                       a == "--game-servers" || a == "--game";
+                       a == "--request-limit" || a == "--game-servers" || a == "--game";
     if (!known || i + 1 >= argc) {
       std::fprintf(stderr, "lobby-load: %s \"%s\"\n%s", known ? "no value after" : "unknown argument", a.c_str(),
                    kUsage);
@@ -127,6 +131,7 @@ int ParseOptions(int argc, char** argv, Options& o) {
     else if (a == "--inflight") ok = whole(1, 64, o.inflight);
     else if (a == "--active") ok = whole(0, 4000, o.active);
     else if (a == "--game-servers") ok = whole(0, 100, o.gameServers);
+    else if (a == "--request-limit") ok = whole(1, 100000, o.requestLimit);
     else if (a == "--rate") ok = loadargs::ParseNumber(a, v, 0, 1e7, false, o.rate, error);
     else ok = loadargs::ParseNumber(a, v, 0.5, 300, false, o.seconds, error);
     if (!ok) {
@@ -317,7 +322,11 @@ int main(int argc, char** argv) {
                         ("lobby-load-" + std::to_string(getpid()) + ".json")).string();
   // Room for the asking connections, the hosts' own and the tool's list checks.
   int connections = o.clients + (o.gameServers > 0 ? o.gameServers : o.hosts) + 8;
-  std::ofstream(config) << R"({"hostCheckDelaySeconds": 100000, "maxConnectionsPerAddress": 0, "maxConnections": )" << connections << "}";
+  // The closed loop asks far faster than a menu (about 140 a second per connection): the tool
+  // measures what the master serves, so by default its connections are not held to a menu's rate.
+  std::ofstream(config) << R"({"hostCheckDelaySeconds": 100000, "maxConnectionsPerAddress": 0, "requestsPerSecond": )"
+                        << o.requestLimit << R"(, "requestBurst": )" << o.requestLimit
+                        << R"(, "maxConnections": )" << connections << "}";
   game::test::MasterServerProcess server;
   if (!server.Start({o.server, "--port", "0", "--bind", "127.0.0.1", "--config", config})) {
     std::fprintf(stderr, "lobby-load: cannot start %s\n", o.server.c_str());

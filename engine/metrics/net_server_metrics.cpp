@@ -20,8 +20,10 @@ void AppendNetServerMetrics(MetricsText& page, std::string_view prefix, const ne
                server ? static_cast<double>(server->WireDatagramsReceived()) : 0);
 
   const std::string dropped = name("_net_dropped_messages_total");
-  page.Family(dropped, "counter", "Messages dropped: malformed packets, types peers may not send, types nobody handles");
-  for (net::DropKind kind : {net::DropKind::Malformed, net::DropKind::NotAccepted, net::DropKind::NoHandler}) {
+  page.Family(dropped, "counter", "Messages dropped: malformed packets, types peers may not send, types nobody handles, "
+              "requests over a connection's rate limit");
+  for (net::DropKind kind : {net::DropKind::Malformed, net::DropKind::NotAccepted, net::DropKind::NoHandler,
+                             net::DropKind::RateLimited}) {
     page.Sample(dropped, {{"kind", net::DropKindName(kind)}},
                 server ? static_cast<double>(server->Drops().Total(kind)) : 0);
   }

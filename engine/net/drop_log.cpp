@@ -11,6 +11,7 @@ const char* DropKindName(DropKind kind) {
     case DropKind::Malformed: return "malformed";
     case DropKind::NotAccepted: return "not_accepted";
     case DropKind::NoHandler: return "no_handler";
+    case DropKind::RateLimited: return "rate_limited";
   }
   return "other";
 }
@@ -19,11 +20,12 @@ void DropLog::Drop(int connectionId, uint16_t type, DropKind kind) {
   ++totals_[static_cast<size_t>(kind)];
   const char* reason = kind == DropKind::Malformed     ? "malformed packet dropped, counted as type"
                        : kind == DropKind::NotAccepted ? "not accepted from peers: message type"
+                       : kind == DropKind::RateLimited ? "requests over the rate limit dropped, message type"
                                                        : "no handler for message type";
-  Note(connectionId, type, reason);
+  Note(connectionId, type, reason, kind == DropKind::RateLimited);
 }
 
-void DropLog::Note(int connectionId, uint16_t type, const char* reason) {
+void DropLog::Note(int connectionId, uint16_t type, const char* reason, bool rateLimited) {
   PerConnection& c = conns_[connectionId];
   for (TypeCount& t : c.types) {
     if (t.type == type) {
@@ -32,10 +34,10 @@ void DropLog::Note(int connectionId, uint16_t type, const char* reason) {
     }
   }
   if (c.types.size() >= kTypesPerConnection - 1 && type != kOtherTypes) {
-    Note(connectionId, kOtherTypes, "messages of too many types dropped, counted together as type");
+    Note(connectionId, kOtherTypes, "messages of too many types dropped, counted together as type", false);
     return;
   }
-  c.types.push_back(TypeCount{type, 0});
+  c.types.push_back(TypeCount{type, 0, rateLimited});
   log::Warning("Connection " + std::to_string(connectionId) + ": " + reason + " " + std::to_string(type));
 }
 
@@ -43,8 +45,9 @@ void DropLog::Summarise(int connectionId, PerConnection& c, double now) {
   bool any = false;
   for (TypeCount& t : c.types) {
     if (t.pending == 0) continue;
-    log::Warning("dropped " + std::to_string(t.pending) + " malformed messages of type " + std::to_string(t.type) +
-                 " from connection " + std::to_string(connectionId));
+    log::Warning("dropped " + std::to_string(t.pending) + (t.rateLimited ? " messages of type " : " malformed messages of type ") +
+                 std::to_string(t.type) + " from connection " + std::to_string(connectionId) +
+                 (t.rateLimited ? " over its rate limit" : ""));
     t.pending = 0;
     any = true;
   }

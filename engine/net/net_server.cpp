@@ -226,6 +226,10 @@ void NetServer::Dispatch(int connectionId, int channel, std::span<const uint8_t>
   if (scratch_.empty()) scratch_.swap(views);
 }
 
+void NetServer::CountDrop(int connectionId, uint16_t type, DropKind kind) {
+  if (conns_.count(connectionId)) drops_.Drop(connectionId, type, kind);
+}
+
 void NetServer::Deliver(uint16_t type, int connectionId, std::span<const uint8_t> body, int channel) {
   auto it = handlers_.find(type);
   if (it == handlers_.end()) {

@@ -117,6 +117,9 @@ class NetServer {
   uint64_t WireBytesSent() const;
   // What this server keeps about dropped messages (bounded; cleared per closed connection).
   const DropLog& Drops() const { return drops_; }
+  // A message the upper layer drops (a request over its rate limit), told and counted like the
+  // server's own drops. Ignored for an unknown connection, so a closed one leaves nothing behind.
+  void CountDrop(int connectionId, uint16_t type, DropKind kind);
   // UDP datagrams ENet has sent since Listen (each carries 28 bytes of IP and UDP header).
   uint64_t WireDatagramsSent() const;
   // What ENet has taken off the wire since Listen (bytes with ENet's headers, datagrams).

@@ -71,6 +71,7 @@ void NetworkMasterServer::InitializeServer() {
   if (!server_) server_ = std::make_unique<engine::net::NetServer>();
   // Every connection of the last listener is gone; nothing may match their sessions again.
   sessions_.clear();
+  buckets_.clear();
   engine::net::ConnectionConfig config = LobbyConfig();
   config.maxConnections = maxConnections;
   config.maxConnectionsPerAddress = maxConnectionsPerAddress;
@@ -87,6 +88,7 @@ void NetworkMasterServer::InitializeServer() {
 void NetworkMasterServer::ResetServer() {
   if (server_) server_->Shutdown();
   sessions_.clear();
+  buckets_.clear();
   timerReconnect = now_ + reconnectDelay;
 }
 
@@ -94,14 +96,20 @@ void NetworkMasterServer::RegisterHandlers() {
   auto bind = [this](void (NetworkMasterServer::*handler)(NetMessage&)) {
     return [this, handler](NetMessage& msg) { (this->*handler)(msg); };
   };
+  // What a peer sends passes its connection's bucket first; the listener's own events do not.
+  auto limited = [this](void (NetworkMasterServer::*handler)(NetMessage&)) {
+    return [this, handler](NetMessage& msg) {
+      if (WithinRate(msg)) (this->*handler)(msg);
+    };
+  };
   server_->RegisterHandler(engine::net::msg::Connected, bind(&NetworkMasterServer::OnServerConnect));
   server_->RegisterHandler(engine::net::msg::Disconnected, bind(&NetworkMasterServer::OnServerDisconnect));
   server_->RegisterHandler(engine::net::msg::Error, bind(&NetworkMasterServer::OnServerError));
-  server_->RegisterHandler(MasterMsgTypes::RegisterHostId, bind(&NetworkMasterServer::OnServerRegisterHost));
-  server_->RegisterHandler(MasterMsgTypes::UnregisterHostId, bind(&NetworkMasterServer::OnServerUnregisterHost));
-  server_->RegisterHandler(MasterMsgTypes::RequestListOfHostsId, bind(&NetworkMasterServer::OnServerListHosts));
-  server_->RegisterHandler(MasterMsgTypes::CurrentPlayerHostId, bind(&NetworkMasterServer::OnServerCurrentPlayer));
-  server_->RegisterHandler(MasterMsgTypes::MessageIpAdder, bind(&NetworkMasterServer::ReceiptInquiryIpAdres));
+  server_->RegisterHandler(MasterMsgTypes::RegisterHostId, limited(&NetworkMasterServer::OnServerRegisterHost));
+  server_->RegisterHandler(MasterMsgTypes::UnregisterHostId, limited(&NetworkMasterServer::OnServerUnregisterHost));
+  server_->RegisterHandler(MasterMsgTypes::RequestListOfHostsId, limited(&NetworkMasterServer::OnServerListHosts));
+  server_->RegisterHandler(MasterMsgTypes::CurrentPlayerHostId, limited(&NetworkMasterServer::OnServerCurrentPlayer));
+  server_->RegisterHandler(MasterMsgTypes::MessageIpAdder, limited(&NetworkMasterServer::ReceiptInquiryIpAdres));
 }
 
 void NetworkMasterServer::Update(double time, float deltaTime) {
@@ -181,6 +189,15 @@ void NetworkMasterServer::DropMalformed(const char* what, const NetMessage& msg)
                                   (server_ ? server_->Address(msg.connectionId) : std::string()));
 }
 
+bool NetworkMasterServer::WithinRate(const NetMessage& msg) {
+  // The listener dispatches only for its open connections, and each close erases the bucket, so
+  // the table holds no more than the listener's slots.
+  if (buckets_[msg.connectionId].Take(now_, requestsPerSecond, requestBurst)) return true;
+  ++counters_.rateLimited;
+  server_->CountDrop(msg.connectionId, msg.type, engine::net::DropKind::RateLimited);
+  return false;
+}
+
 void NetworkMasterServer::WarnAbout(int connectionId, const std::string& text) {
   LogBudget& b = logBudget_[connectionId];
   if (now_ - b.windowStart >= 1.0) {
@@ -210,6 +227,7 @@ void NetworkMasterServer::OnServerDisconnect(NetMessage& msg) {
   if (host) RemoveEntriesOf(RefOf(msg.connectionId));
   sessions_.erase(msg.connectionId);
   logBudget_.erase(msg.connectionId);
+  buckets_.erase(msg.connectionId);
   if (host) {
     timerCheckHost = hostCheckDelay;
     ShowText("Хост потерян!");

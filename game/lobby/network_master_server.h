@@ -22,6 +22,12 @@
 //   kMaxListedHosts. Names are cut to kMaxHostNameBytes and versions to kMaxBuildVersionBytes, and
 //   counts are bounded, so the longest list still fits one reply. When a connection closes, its
 //   entries leave the list.
+// - Every lobby message a connection sends (list request, registration, player count,
+//   unregistration, address inquiry) takes a token of that connection's RequestBucket
+//   (`requestsPerSecond`, up to `requestBurst`); one that finds the bucket empty is dropped
+//   unanswered and counted (Counters::rateLimited, and the listener's DropLog, which tells it in
+//   one summary line a second). The bucket goes with the connection. A flood from one connection
+//   thus costs the master no replies, and the others are still answered.
 // - Refusals and malformed messages are logged at most kLogLinesPerSecond times a second per
 //   connection; the rest is counted into one summary line.
 // - Malformed payloads are dropped with a warning naming the message and the connection; they
@@ -45,6 +51,7 @@
 #include "engine/net/connection_config.h"
 #include "engine/net/net_writer.h"
 #include "game/lobby/master_msg_types.h"
+#include "game/lobby/request_bucket.h"
 
 namespace engine::net {
 class NetServer;
@@ -116,6 +123,7 @@ class NetworkMasterServer {
     uint64_t registrations = 0;   // registrations accepted (a repeat included)
     uint64_t refusedRegistrations = 0;
     uint64_t malformed = 0;       // lobby messages dropped as malformed
+    uint64_t rateLimited = 0;     // lobby messages dropped over their connection's rate limit
   };
   const Counters& counters() const { return counters_; }
   // The listener (nullptr before the first start), for its traffic counters.
@@ -135,6 +143,10 @@ class NetworkMasterServer {
   static constexpr int kLogLinesPerSecond = 5;
   static constexpr int kDefaultConnectionsPerAddress = 8;
   static constexpr int kDrainPasses = 16;
+  // A menu asks every few seconds; 50 a second with a burst of 50 also leaves the load tool's
+  // open-loop runs (40 a second per connection at 20 000 over 500) unlimited.
+  static constexpr float kDefaultRequestsPerSecond = 50;
+  static constexpr int kDefaultRequestBurst = 50;
 
   // Settings. A port of 0 listens on an ephemeral port, which then becomes `MasterServerPort`
   // so that a restart comes back on the same one.
@@ -150,6 +162,8 @@ class NetworkMasterServer {
   int maxConnectionsPerAddress = kDefaultConnectionsPerAddress;
   // Kernel buffers asked for the socket at listen: a burst of hundreds of requests must not
   // overflow the receive side, nor its replies the send side.
+  float requestsPerSecond = kDefaultRequestsPerSecond;  // lobby messages answered per connection
+  int requestBurst = kDefaultRequestBurst;               // ... at once after a quiet spell
   int socketReceiveBytes = 4 << 20;
   int socketSendBytes = 4 << 20;
   LocalClock localTime;
@@ -187,6 +201,8 @@ class NetworkMasterServer {
   bool IsHostConnection(int connectionId) const;
   bool IsLive(const ConnectionRef& ref) const;
   void DropMalformed(const char* what, const engine::net::NetMessage& msg);
+  // Takes a token of the sender's bucket; false (the message counted as dropped) when none is left.
+  bool WithinRate(const engine::net::NetMessage& msg);
   // A warning about one connection's traffic, at most kLogLinesPerSecond a second per connection.
   void WarnAbout(int connectionId, const std::string& text);
   bool RefuseRegistration(const engine::net::NetMessage& msg, MasterMsgTypes::RegisterHostMessage& reg,
@@ -215,6 +231,7 @@ class NetworkMasterServer {
     int suppressed = 0;
   };
   std::unordered_map<int, LogBudget> logBudget_;  // per live connection
+  std::unordered_map<int, RequestBucket> buckets_;  // per live connection
   uint64_t nextSession_ = 1;
 
   engine::net::NetWriter listBody_;  // the 162 reply, rebuilt only when the list changes

@@ -3,6 +3,7 @@
 // their handshake, and packets far larger than anything the game sends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -12,6 +13,8 @@
 
 #include "tests/game/lobby/master_server_process.h"
 #include "tests/integration/game_session.h"
+#include "tests/support/free_tcp_port.h"
+#include "tests/support/http_scrape.h"
 #include "tests/support/raw_enet_client.h"
 
 namespace itest {
@@ -127,6 +130,80 @@ TEST(HostileClient, OneAddressHoldsAtMostItsShareOfLobbyConnections) {
   EXPECT_TRUE(again) << "a slot given back is free again\n" << master.Output();
   master.Read();
   EXPECT_NE(master.Output().find("already"), std::string::npos) << "the refusal is logged";
+}
+
+// The master answers one lobby connection at most its rate (by default 50 messages a second, 50 at
+// once): a client that floods list requests gets its burst and its rate's worth of replies, the
+// rest is dropped unanswered and counted, and a menu on another connection is answered all along.
+TEST(HostileClient, ALobbyConnectionFloodingRequestsGetsItsShareWhileAMenuIsAnswered) {
+  constexpr uint16_t kListRequest = 152, kListReply = 162;
+  constexpr double kRate = 50, kBurst = 50;
+  constexpr size_t kLobbyChannels = 2;
+  game::test::MasterServerProcess master;
+  const int metricsPort = testsupport::FreeTcpPort();
+  ASSERT_TRUE(master.Start({MASTER_SERVER_BIN, "--port", "0", "--bind", "127.0.0.1", "--metrics-port",
+                            std::to_string(metricsPort)}));
+  for (int i = 0; i < 400 && master.Port() == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    master.Read();
+  }
+  ASSERT_NE(master.Port(), 0) << master.Output();
+  RawEnetClient flooder("127.0.0.2"), menu("127.0.0.3");
+  ASSERT_TRUE(flooder.Connect(master.Port(), kLobbyChannels, 0x4F430001, 15000));
+  ASSERT_TRUE(menu.Connect(master.Port(), kLobbyChannels, 0x4F430001, 15000));
+
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  const Clock::time_point floodEnds = start + std::chrono::seconds(3);
+  const Clock::time_point drainEnds = floodEnds + std::chrono::seconds(1);
+  int floodSent = 0, menuAsked = 0;
+  Clock::time_point askedAt = start - std::chrono::seconds(1);
+  bool waiting = false;
+  double worstMenuMs = 0;
+  while (Clock::now() < drainEnds || waiting) {
+    Clock::time_point now = Clock::now();
+    if (now < floodEnds) {
+      for (int i = 0; i < 50; ++i) flooder.SendMessage(0, kListRequest, {});  // any body is a request
+      floodSent += 50;
+    }
+    if (!waiting && now - askedAt >= std::chrono::milliseconds(200) && now < floodEnds) {
+      menu.SendMessage(0, kListRequest, {});
+      ++menuAsked;
+      askedAt = now;
+      waiting = true;
+    }
+    flooder.Pump(2);
+    menu.Pump(2);
+    if (waiting && menu.MessagesOfType(kListReply) == menuAsked) {
+      waiting = false;
+      worstMenuMs = std::max(worstMenuMs, std::chrono::duration<double, std::milli>(Clock::now() - askedAt).count());
+    }
+    ASSERT_LT(Clock::now() - askedAt, std::chrono::seconds(10)) << "the menu's request " << menuAsked
+                                                               << " went unanswered\n" << master.Output();
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const int floodAnswered = flooder.MessagesOfType(kListReply);
+  EXPECT_GE(floodAnswered, kBurst) << "the burst is answered";
+  EXPECT_LE(floodAnswered, kBurst + kRate * seconds + 1) << floodSent << " sent in " << seconds << " s";
+  EXPECT_GE(menuAsked, 10);
+  EXPECT_EQ(menu.MessagesOfType(kListReply), menuAsked) << "the menu is answered every time";
+  EXPECT_LT(worstMenuMs, 2000) << "and promptly";
+
+  // The drops are counted on the metrics page and told in a summary line, not one line each.
+  double counted = 0;
+  for (int i = 0; i < 100 && counted == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    auto value = testsupport::MetricValue(testsupport::HttpGet(metricsPort, "/metrics").body,
+                                          "opencity_master_rate_limited_messages_total");
+    counted = value.value_or(0);
+  }
+  EXPECT_GT(counted, floodSent / 2) << floodSent << " sent, " << floodAnswered << " answered";
+  EXPECT_LE(counted, floodSent - floodAnswered);
+  flooder.Disconnect();
+  menu.Pump(500);
+  master.Read();
+  EXPECT_NE(master.Output().find("over its rate limit"), std::string::npos) << master.Output();
+  EXPECT_LT(master.Count("over its rate limit"), 20) << "one summary line a second, not one per request";
 }
 
 TEST(HostileClient, SilentConnectionsAreClosedAndARealPlayerTakesTheSlot) {

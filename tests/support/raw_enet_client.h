@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,7 @@ class RawEnetClient {
         } else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
           if (e.packet->dataLength >= 4 && e.packet->data[2] == 40 && e.packet->data[3] == 0) accepted_ = true;
           ++received_;
+          CountMessages(e.packet->data, e.packet->dataLength);
           enet_packet_destroy(e.packet);
         }
         if (done()) return true;
@@ -106,13 +108,31 @@ class RawEnetClient {
   bool closed() const { return closed_; }
   uint32_t DisconnectData() const { return disconnectData_; }
   int received() const { return received_; }
+  // Messages of `type` received so far (a packet may carry several).
+  int MessagesOfType(uint16_t type) const {
+    auto it = messages_.find(type);
+    return it == messages_.end() ? 0 : it->second;
+  }
 
  private:
+  // The framing of docs/protocol.md: [body length u16][type u16][body], little-endian, repeated.
+  void CountMessages(const uint8_t* p, size_t n) {
+    size_t at = 0;
+    while (at + 4 <= n) {
+      size_t length = p[at] | (p[at + 1] << 8);
+      uint16_t type = static_cast<uint16_t>(p[at + 2] | (p[at + 3] << 8));
+      if (at + 4 + length > n) return;
+      ++messages_[type];
+      at += 4 + length;
+    }
+  }
+
   ENetHost* host_ = nullptr;
   ENetPeer* peer_ = nullptr;
   bool connected_ = false, accepted_ = false, closed_ = false;
   uint32_t disconnectData_ = 0;
   int received_ = 0;
+  std::map<uint16_t, int> messages_;
 };
 
 }  // namespace testsupport

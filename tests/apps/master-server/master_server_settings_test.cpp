@@ -7,6 +7,7 @@
 
 #include "apps/master-server/settings.h"
 #include "apps/master-server/terminal_view.h"
+#include "game/lobby/network_master_server.h"
 
 namespace app {
 namespace {
@@ -25,6 +26,13 @@ TEST(MasterServerSettings, DefaultsFileThenCommandLine) {
   EXPECT_EQ(s.bindAddress, "127.0.0.1");
   EXPECT_FLOAT_EQ(s.hostCheckDelaySeconds, 2.0f);
   EXPECT_FLOAT_EQ(s.hostCheckIntervalSeconds, 3600.0f);
+  EXPECT_FLOAT_EQ(s.requestsPerSecond, game::NetworkMasterServer::kDefaultRequestsPerSecond);
+  EXPECT_EQ(s.requestBurst, game::NetworkMasterServer::kDefaultRequestBurst);
+  EXPECT_GE(s.requestsPerSecond, 40.0f) << "the load tool's open loop asks 40 a second per connection";
+  EXPECT_GE(s.requestBurst, 40);
+  ASSERT_TRUE(ApplySettingsJson(R"({"requestsPerSecond": 0.5, "requestBurst": 3})", s, error)) << error;
+  EXPECT_FLOAT_EQ(s.requestsPerSecond, 0.5f);
+  EXPECT_EQ(s.requestBurst, 3);
 
   auto cli = ParseSettings({"--port", "0", "--bind", "127.0.0.2"}, error);
   ASSERT_TRUE(cli);
@@ -48,6 +56,8 @@ TEST(MasterServerSettings, HelpShowsTheDefaultsInUse) {
         "hostCheckIntervalSeconds (" + number(d.hostCheckIntervalSeconds) + ")",
         "logLinesShown (" + std::to_string(d.logLinesShown) + ")",
         "maxConnectionsPerAddress (" + std::to_string(d.maxConnectionsPerAddress) + ";",
+        "requestsPerSecond (" + number(d.requestsPerSecond) + ")",
+        "requestBurst (" + std::to_string(d.requestBurst) + ")",
         "(default " + std::to_string(d.port)}) {
     EXPECT_NE(usage.find(shown), std::string::npos) << shown << " missing from:\n" << usage;
   }
@@ -66,6 +76,11 @@ TEST(MasterServerSettings, BadInputSaysWhatToFix) {
       {R"({"bindAddress": 7})", "\"bindAddress\" must be a string"},
       {R"({"frameMilliseconds": -1})", "\"frameMilliseconds\" must be from 0"},
       {R"({"maxConnectionsPerAddress": -1})", "\"maxConnectionsPerAddress\" must be from 0 to 4000"},
+      {R"({"requestsPerSecond": 0})", "\"requestsPerSecond\" must be from 0.1"},
+      {R"({"requestsPerSecond": 1e6})", "\"requestsPerSecond\" must be from 0.1"},
+      {R"({"requestsPerSecond": "fast"})", "\"requestsPerSecond\" must be a number"},
+      {R"({"requestBurst": 0})", "\"requestBurst\" must be from 1 to 100000"},
+      {R"({"requestBurst": 100001})", "\"requestBurst\" must be from 1 to 100000"},
   };
   for (const Case& c : cases) {
     MasterServerSettings s;

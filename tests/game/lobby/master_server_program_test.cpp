@@ -178,7 +178,8 @@ TEST_F(MasterServerProgram, MalformedTrafficIsDroppedAndOthersAreServed) {
 // names, and thousands of refused registrations. The real host is listed, the list keeps its
 // room for later hosts, the log stays short, and the liar's entries go with its connection.
 TEST_F(MasterServerProgram, AHostileClientCannotSpoofCrowdOrFloodTheList) {
-  Start();
+  // The flood here is of refusals, so the rate limit (tried on its own below) is lifted.
+  Start(R"({"requestsPerSecond": 100000, "requestBurst": 100000})");
   LobbyTestClient& liar = Connect();
   liar.Register(MakeRoom("Spoofed", "192.0.2.10", 7000));  // a machine it is not
   for (int i = 0; i < 40; ++i) liar.Register(MakeRoom(std::string(2000, 'x'), "127.0.0.1", 7100 + i));

@@ -121,6 +121,47 @@ TEST_F(MasterServerTest, StartsOfflineThenOnline) {
   EXPECT_EQ(other.TextServerInfo->text, "9:5:3 Запуск сервера!\n");
 }
 
+// Each connection has its own bucket on the game clock: the burst at once, then the rate; the rest
+// of what it sends (a registration too) is dropped unanswered and counted, and another connection
+// is answered all the while.
+TEST_F(MasterServerTest, EachConnectionIsAnsweredAtItsRateAndTheRestIsDroppedAndCounted) {
+  server.requestsPerSecond = 2;
+  server.requestBurst = 3;
+  LobbyTestClient& flooder = Connect();
+  LobbyTestClient& menu = Connect();
+  auto handled = [&] { return server.counters().listReplies + server.counters().rateLimited; };
+  for (int i = 0; i < 10; ++i) flooder.RequestList();
+  ASSERT_TRUE(PumpUntil([&] { return handled() == 10 && flooder.listsReceived == 3; }))
+      << handled() << " handled, " << flooder.listsReceived << " answered";
+  EXPECT_EQ(server.counters().rateLimited, 7u);
+  EXPECT_TRUE(log.Contains("requests over the rate limit dropped, message type 152"));
+
+  flooder.Register(MakeRoom("Late", "127.0.0.1", 7000));
+  EXPECT_TRUE(ListSeenBy(menu).empty()) << "a registration over the limit is dropped too";
+  EXPECT_EQ(server.counters().rateLimited, 8u);
+
+  Advance(1.0f);  // two more tokens
+  for (int i = 0; i < 5; ++i) flooder.RequestList();
+  ASSERT_TRUE(PumpUntil([&] { return server.counters().rateLimited == 11 && flooder.listsReceived == 5; }))
+      << server.counters().rateLimited << " dropped, " << flooder.listsReceived << " answered";
+
+  Advance(100.0f);  // a quiet spell refills the bucket to its burst, no further
+  for (int i = 0; i < 5; ++i) flooder.RequestList();
+  ASSERT_TRUE(PumpUntil([&] { return server.counters().rateLimited == 13 && flooder.listsReceived == 8; }))
+      << server.counters().rateLimited << " dropped, " << flooder.listsReceived << " answered";
+}
+
+TEST(RequestBucket, StartsFullRefillsAtItsRateUpToItsBurstAndIgnoresAClockThatStepsBack) {
+  RequestBucket b;
+  struct Step {
+    double now;
+    bool taken;
+  };
+  const Step steps[] = {{10, true}, {10, true}, {10, false}, {10.4, false}, {10.5, true}, {10.5, false},
+                        {5, false},  {11, true}, {50, true},  {50, true},    {50, false}};
+  for (const Step& s : steps) EXPECT_EQ(b.Take(s.now, 2, 2), s.taken) << "at " << s.now;
+}
+
 TEST_F(MasterServerTest, EventLogHasStampedRussianLines) {
   LobbyTestClient& a = Connect();
   a.Net().Disconnect();

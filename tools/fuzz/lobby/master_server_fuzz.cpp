@@ -47,6 +47,8 @@ struct Rig {
   Rig() {
     master.hostCheckDelay = 1e12f;  // the probe would dial whatever port a registration named
     master.TextServerInfo.reset();  // the in-memory event log is never trimmed
+    master.requestsPerSecond = 1e9f;  // one connection feeds every input: let them all reach the handlers
+    master.requestBurst = 1 << 30;
     master.InitializeServer();
   }
   void Frame() {
