@@ -2,6 +2,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/net/net_system.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/text.h"
 #include "game/net/sync_player.h"
@@ -21,8 +22,12 @@ void ChatGame::Start() {
 void ChatGame::Update() {
   if (_syncPlayer) return;
   if (world().time().time < timeSearchScript) return;
-  FindLocalPlayer();
   timeSearchScript = world().time().time + 1;
+  // Only a process with a client of its own has a local player: a dedicated server, which would
+  // scan every component once a second for nothing, never has one.
+  const auto* net = world().GetSystem<engine::net::NetSystem>();
+  if (!net || !net->ClientActive()) return;
+  FindLocalPlayer();
 }
 
 void ChatGame::FindLocalPlayer() {
