@@ -19,6 +19,7 @@
 #include "engine/visual/desktop_controls.h"
 #include "engine/visual/render_settings.h"
 #include "render/draw_list.h"
+#include "render/edge_smoothing.h"
 #include "render/input_translator.h"
 #include "render/png_writer.h"
 #include "render/scene_renderer.h"
@@ -156,6 +157,7 @@ class SdlWindow final : public WindowFrontend {
     if (gl_) {
       SDL_GL_MakeCurrent(window_, gl_);
       scene_.reset();
+      smoothing_.reset();
       painter_.reset();
       sprites_.reset();
       if (imgui_) {
@@ -165,6 +167,7 @@ class SdlWindow final : public WindowFrontend {
       }
       frame_.Destroy();
       scaled_.Destroy();
+      sharp_.Destroy();
       multisample_.Destroy();
       SDL_GL_DeleteContext(gl_);
     }
@@ -207,6 +210,13 @@ class SdlWindow final : public WindowFrontend {
     scene_ = std::make_unique<SceneRenderer>();
     if (!scene_->ok()) return false;
     samples_ = UsableSamples(o.antiAliasingSamples);
+    if (o.edgeSmoothing && samples_ == 0) {
+      smoothing_ = std::make_unique<EdgeSmoothing>();
+      if (!smoothing_->ok()) {
+        engine::log::Warning("window: the edge smoothing pass did not build; the 3D view is drawn without");
+        smoothing_.reset();
+      }
+    }
 
     IMGUI_CHECKVERSION();
     imgui_ = ImGui::CreateContext();
@@ -333,15 +343,24 @@ class SdlWindow final : public WindowFrontend {
   int drawableWidth() const override { return drawW_; }
   int drawableHeight() const override { return drawH_; }
   int antiAliasingSamples() const override { return samples_; }
+  bool edgeSmoothing() const override { return smoothing_ != nullptr; }
 
  private:
   // The 3D view into `target`: through the multisampled target and resolved when anti-aliasing is
-  // on, straight in otherwise (or once the multisampled target has failed).
+  // on, through the edge smoothing pass when that is on instead, straight in otherwise (or once
+  // the multisampled target has failed).
   FrameStats DrawScene(GLuint target, int w, int h, const engine::RenderSettings& rs) {
     if (samples_ > 0 && !multisample_.Ensure(w, h, samples_)) {
       engine::log::Warning("window: no " + std::to_string(samples_) +
                            "x multisampled frame target; the 3D view is drawn without anti-aliasing");
       samples_ = 0;
+    }
+    if (samples_ == 0 && smoothing_) {
+      sharp_.Ensure(w, h);
+      glBindFramebuffer(GL_FRAMEBUFFER, sharp_.fbo);
+      FrameStats st = scene_->Draw(list_, rs, w, h);
+      smoothing_->Apply(sharp_.color, target, w, h);
+      return st;
     }
     if (samples_ == 0) {
       glBindFramebuffer(GL_FRAMEBUFFER, target);
@@ -370,9 +389,9 @@ class SdlWindow final : public WindowFrontend {
     double elapsed = Ms(statsStart_, Clock::now()) / 1000;
     if (elapsed < statsEvery_) return;
     char line[220];
-    std::snprintf(line, sizeof line, "render: %dx%d, %d frames, mean %.2f ms to draw, %.1f frames/s (%zu shapes, %zu shadow casters, %dx AA)",
+    std::snprintf(line, sizeof line, "render: %dx%d, %d frames, mean %.2f ms to draw, %.1f frames/s (%zu shapes, %zu shadow casters, %dx AA%s)",
                   drawW_, drawH_, statsFrames_, statsMs_ / statsFrames_, statsFrames_ / elapsed, st.instances, st.shadowCasters,
-                  samples_);
+                  samples_, smoothing_ ? ", edge smoothing" : "");
     engine::log::Info(line);
     statsMs_ = 0;
     statsFrames_ = 0;
@@ -394,11 +413,12 @@ class SdlWindow final : public WindowFrontend {
   ImGuiContext* imgui_ = nullptr;
   bool videoUp_ = false;
   std::unique_ptr<SceneRenderer> scene_;
+  std::unique_ptr<EdgeSmoothing> smoothing_;  // null: off, or multisampling is used
   std::unique_ptr<SpriteTextures> sprites_;
   std::unique_ptr<UiPainter> painter_;
   std::shared_ptr<SoundOutput> sound_;
   DrawList list_;
-  Target frame_, scaled_;
+  Target frame_, scaled_, sharp_;  // sharp_: the view before edge smoothing
   MultisampleTarget multisample_;
   int samples_ = 0;  // anti-aliasing samples in use, 0 off
   int winW_ = 0, winH_ = 0, drawW_ = 0, drawH_ = 0;

@@ -33,6 +33,10 @@ struct WindowOptions {
   // rasteriser (Mesa's llvmpipe draws a multisampled frame at about twice the cost).
   static constexpr int kAutoAntiAliasing = -1;
   int antiAliasingSamples = kAutoAntiAliasing;
+  // Post-process edge smoothing of the 3D view (one full-screen pass, edge_smoothing.h) where no
+  // multisampling is used: far cheaper than multisampling on a software rasteriser, softer on
+  // long staircase edges.
+  bool edgeSmoothing = false;
   // Install engine::DesktopControls in the worlds it shows: keys and mouse drive the on-screen
   // sticks and buttons, with these keys (fill them from the settings: keys.ApplySettings(s)).
   bool desktopControls = true;
@@ -55,6 +59,8 @@ class WindowFrontend : public engine::Frontend {
   virtual int drawableHeight() const = 0;
   // Anti-aliasing samples the 3D view is drawn with now (0: none).
   virtual int antiAliasingSamples() const = 0;
+  // Whether the 3D view gets the post-process edge smoothing now.
+  virtual bool edgeSmoothing() const = 0;
 };
 
 // nullptr (and a log line) when there is no display or no OpenGL 3.3 core context.

@@ -9,5 +9,6 @@ std::unique_ptr<engine::Frontend> CreateWindow(const engine::Settings& settings)
   render::WindowOptions options;
   options.keys.ApplySettings(settings);
   options.antiAliasingSamples = settings.GetInt("window.antiAliasing", options.antiAliasingSamples);
+  options.edgeSmoothing = settings.GetBool("window.edgeSmoothing", options.edgeSmoothing);
   return render::CreateWindowFrontend(options);
 }

@@ -123,6 +123,33 @@ TEST_F(GlTest, MenuAndCityAreDrawnAndDiffer) {
   EXPECT_GT(Differs(menu, city), 0.5) << "the menu and the map look alike";
 }
 
+// The city without shadows through `window`, three frames, as a picture.
+Picture ShootPlainCity(render::WindowFrontend& window, const std::string& name) {
+  World world;
+  render::demo::CityOptions city;
+  city.shadows = false;
+  render::demo::BuildCity(world, city);
+  for (int i = 0; i < 3; ++i) {
+    world.input().BeginFrame();
+    window.PollEvents(world);
+    world.Frame(1.0f / 30);
+    window.Render(world);
+  }
+  std::string path = std::string(RENDER_TEST_OUT) + "/" + name;
+  EXPECT_TRUE(window.Screenshot(path));
+  return Load(path);
+}
+
+// Only the pixels on shape edges change, and the picture keeps its brightness.
+void ExpectOnlyEdgesSmoothed(const Picture& jagged, const Picture& smoothed) {
+  ExpectAPicture(jagged);
+  ExpectAPicture(smoothed);
+  double changed = Differs(jagged, smoothed);
+  EXPECT_GT(changed, 0.002) << "anti-aliasing changed no edge";
+  EXPECT_LT(changed, 0.15) << "anti-aliasing changed more than the edges";
+  EXPECT_NEAR(smoothed.MeanLuma(), jagged.MeanLuma(), 3.0);
+}
+
 TEST_F(GlTest, AntiAliasingSmoothsTheEdgesAndNothingElse) {
   // The fixture's window takes the default: off on a software rasteriser, 4 samples on a GPU.
   render::WindowOptions o = TestWindow();
@@ -130,36 +157,32 @@ TEST_F(GlTest, AntiAliasingSmoothsTheEdgesAndNothingElse) {
   auto plain = render::CreateWindowFrontend(o);
   ASSERT_NE(plain, nullptr);
   EXPECT_EQ(plain->antiAliasingSamples(), 0);
+  EXPECT_FALSE(plain->edgeSmoothing());
   o.antiAliasingSamples = 4;
   auto smooth = render::CreateWindowFrontend(o);
   ASSERT_NE(smooth, nullptr);
   if (smooth->antiAliasingSamples() == 0) GTEST_SKIP() << "the GL driver offers no multisampling";
   EXPECT_LE(smooth->antiAliasingSamples(), 4);
+  ExpectOnlyEdgesSmoothed(ShootPlainCity(*plain, "aa_off.png"), ShootPlainCity(*smooth, "aa_4.png"));
+}
 
-  auto shoot = [&](render::WindowFrontend& window, const std::string& name) {
-    World world;
-    render::demo::CityOptions city;
-    city.shadows = false;
-    render::demo::BuildCity(world, city);
-    for (int i = 0; i < 3; ++i) {
-      world.input().BeginFrame();
-      window.PollEvents(world);
-      world.Frame(1.0f / 30);
-      window.Render(world);
-    }
-    std::string path = std::string(RENDER_TEST_OUT) + "/" + name;
-    EXPECT_TRUE(window.Screenshot(path));
-    return Load(path);
-  };
-  Picture jagged = shoot(*plain, "aa_off.png");
-  Picture smoothed = shoot(*smooth, "aa_4.png");
-  ExpectAPicture(jagged);
-  ExpectAPicture(smoothed);
-  // Only the pixels on shape edges change, and the picture keeps its brightness.
-  double changed = Differs(jagged, smoothed);
-  EXPECT_GT(changed, 0.002) << "anti-aliasing changed no edge";
-  EXPECT_LT(changed, 0.15) << "anti-aliasing changed more than the edges";
-  EXPECT_NEAR(smoothed.MeanLuma(), jagged.MeanLuma(), 3.0);
+TEST_F(GlTest, EdgeSmoothingSmoothsTheEdgesAndNothingElse) {
+  render::WindowOptions o = TestWindow();
+  o.antiAliasingSamples = 0;
+  auto plain = render::CreateWindowFrontend(o);
+  ASSERT_NE(plain, nullptr);
+  o.edgeSmoothing = true;
+  auto smooth = render::CreateWindowFrontend(o);
+  ASSERT_NE(smooth, nullptr);
+  if (!smooth->edgeSmoothing()) GTEST_SKIP() << "the edge smoothing pass did not build on this driver";
+  EXPECT_EQ(smooth->antiAliasingSamples(), 0);
+  ExpectOnlyEdgesSmoothed(ShootPlainCity(*plain, "smooth_off.png"), ShootPlainCity(*smooth, "smooth_on.png"));
+
+  // With multisampling on, the pass is not used on top of it.
+  o.antiAliasingSamples = 4;
+  auto both = render::CreateWindowFrontend(o);
+  ASSERT_NE(both, nullptr);
+  EXPECT_NE(both->antiAliasingSamples() > 0, both->edgeSmoothing());
 }
 
 TEST_F(GlTest, ShadowsDarkenTheCity) {
