@@ -19,7 +19,7 @@ void main() {
 // second difference; the pixel is mixed with its neighbour across it, up to half and half, more
 // the more it differs from the neighbours' mean: a pixel on a straight edge a little, the corner
 // of a staircase step more. Unfiltered fetches only: on Mesa's llvmpipe the same pass with
-// filtered taps cost about twice as much.
+// filtered taps cost half as much again.
 const char* kFragment = R"(#version 330 core
 out vec4 color;
 uniform sampler2D source;
