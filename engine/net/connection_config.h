@@ -12,7 +12,7 @@
 // Timeouts: pingTimeoutMs is how often an idle connection is probed; a connection from which
 // nothing at all arrives for disconnectTimeoutMs is lost (event 33). Reliable messages are
 // retried as long as the connection lives, so a lossy link delays them but does not end it. A connect
-// gives up after connectAttempts tries of 500 ms each (event 34); within that window an attempt
+// gives up after connectAttempts tries of 500 ms each (event 33); within that window an attempt
 // with no progress for connectRetryMs starts over on a fresh peer. packetSize is the largest
 // datagram the transport sends (ENet MTU, clamped to 576..4096); small messages are batched
 // into packets up to that size.

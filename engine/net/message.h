@@ -22,7 +22,7 @@ inline constexpr uint16_t Rpc = 2;           // server -> clients: remote call
 inline constexpr uint16_t Command = 5;       // client -> server: command
 inline constexpr uint16_t Connected = 32;    // local event: connection established
 inline constexpr uint16_t Disconnected = 33; // local event: connection closed or lost
-inline constexpr uint16_t Error = 34;        // local event: connect failed or was refused
+inline constexpr uint16_t Error = 34;        // local event: the socket itself failed
 // Library protocol (see docs/protocol.md).
 inline constexpr uint16_t Accept = 40;         // server -> client: connection accepted
 inline constexpr uint16_t SceneChange = 41;    // server -> client: load this online scene
