@@ -64,13 +64,18 @@ json DriveScript(int index, double endAt, uint32_t seed) {
   const float x = avenues[index % 5] - 2;
   const float z = -40 - 32 * static_cast<float>((index / 5) % 11);
   json steps = json::array();
+  // The server takes a position no further from the last one it took than a car could travel
+  // meanwhile, makes the car beside where it believes the player is, and seats only a player it
+  // sees beside the car: the jump from the spawn point (up to about 400 m) is sent again once
+  // enough time has passed, and the car is asked for after that.
   steps.push_back({{"at", 1.5}, {"net", "teleport"}, {"position", {x, 0.1, z}}});
-  steps.push_back({{"at", 2.0}, {"net", "car"}, {"model", 1 + index % 4}});
+  steps.push_back({{"at", 7.0}, {"net", "teleport"}, {"position", {x + 0.5, 0.1, z}}});
+  steps.push_back({{"at", 7.5}, {"net", "car"}, {"model", 1 + index % 4}});
   // The car comes 3 m to the side; a step toward it brings it within reach.
-  steps.push_back({{"at", 4.0}, {"net", "teleport"}, {"position", {x + 1.4, 0.1, z}}});
-  steps.push_back({{"at", 5.0}, {"press", "ButtonVehicleUse"}});
+  steps.push_back({{"at", 9.0}, {"net", "teleport"}, {"position", {x + 1.9, 0.1, z}}});
+  steps.push_back({{"at", 10.0}, {"press", "ButtonVehicleUse"}});
   bool forward = true;
-  for (double t = 5.5 + jitter(rng); t < endAt - 1; t += 3.5) {
+  for (double t = 10.5 + jitter(rng); t < endAt - 1; t += 3.5) {
     const char* pedal = forward ? "W" : "S";
     steps.push_back({{"at", t}, {"key", pedal}, {"down", true}});
     const char* steer = (index + int(t)) % 2 == 0 ? "A" : "D";
@@ -93,7 +98,7 @@ const char* kUsage =
     "usage: server_load [--clients N] [--seconds S] [--warmup W] [--drive] [--game PATH]\n"
     "  --clients N   headless clients, 1 to 200 (default 50)\n"
     "  --seconds S   length of the measured window, 1 to 3600 (default 60)\n"
-    "  --warmup W    seconds before the window, for joining, 1 to 120 (default 6, 12 with --drive)\n"
+    "  --warmup W    seconds before the window, for joining, 1 to 120 (default 6, 15 with --drive)\n"
     "  --drive       each client drives a car of its own instead of walking and shooting\n"
     "  --game PATH   the game program (default: the one built with this tool)\n";
 
@@ -151,7 +156,7 @@ int main(int argc, char** argv) {
     }
   }
   // Drivers need a few seconds more to make their cars and get in before the window opens.
-  if (warmup < 0) warmup = drive ? 12 : 6;
+  if (warmup < 0) warmup = drive ? 15 : 6;
   if (!fs::exists(game)) {
     std::fprintf(stderr, "server_load: no game program at %s\n", game.c_str());
     return 2;
@@ -240,11 +245,14 @@ int main(int argc, char** argv) {
   const double window = stop["time"].get<double>() - start["time"].get<double>();
   const double bytes = Num(s, "wireBytesSent") - Num(start["server"], "wireBytesSent");
   const double datagrams = Num(s, "wireDatagramsSent") - Num(start["server"], "wireDatagramsSent");
+  const double bytesIn = Num(s, "wireBytesReceived") - Num(start["server"], "wireBytesReceived");
+  const double datagramsIn = Num(s, "wireDatagramsReceived") - Num(start["server"], "wireDatagramsReceived");
   const size_t players = stop["players"].size();
   const double meanPlayers = (static_cast<double>(start["players"].size()) + static_cast<double>(players)) / 2;
   const double perClient = meanPlayers > 0 ? 1.0 / window / meanPlayers : 0;
   const double payload = bytes * perClient, dgrams = datagrams * perClient;
   const double ip = payload + 28 * dgrams;
+  const double payloadIn = bytesIn * perClient, dgramsIn = datagramsIn * perClient;
   const double share = Num(s, "cpuMsTotal") / (window * 1000.0);
   json client = ReadJson(dir / "client.json");
   const json cm = client.is_object() && client.contains("server") ? client["server"] : json::object();
@@ -265,6 +273,7 @@ int main(int argc, char** argv) {
   std::printf("server resident memory   %.1f MB\n", Num(s, "residentKB") / 1024.0);
   std::printf("sent to each client      %.0f B/s UDP payload in %.1f datagrams/s: %.0f B/s (%.2f KB/s) at the IP level\n",
               payload, dgrams, ip, ip / 1024.0);
+  std::printf("received from each       %.0f B/s UDP payload in %.1f datagrams/s\n", payloadIn, dgramsIn);
   if (clientFrames > 0) {
     std::printf("client Bot0 per frame    mean %.3f ms, median %.3f ms, p99 %.3f ms (%.0f frames)\n", clientMean,
                 Num(cm, "cpuMsMedian"), Num(cm, "cpuMsP99"), clientFrames);
@@ -276,10 +285,11 @@ int main(int argc, char** argv) {
   std::printf(
       "summary mode=%s clients=%d players=%zu window_s=%.1f frames=%d server_median_ms=%.3f server_p99_ms=%.3f "
       "server_max_ms=%.3f server_core_pct=%.2f server_rss_mb=%.1f payload_Bps_per_client=%.0f "
-      "datagrams_per_s_per_client=%.1f ip_Bps_per_client=%.0f client_mean_ms=%.3f client_median_ms=%.3f "
+      "datagrams_per_s_per_client=%.1f ip_Bps_per_client=%.0f in_payload_Bps_per_client=%.0f "
+      "in_datagrams_per_s_per_client=%.1f client_mean_ms=%.3f client_median_ms=%.3f "
       "client_p99_ms=%.3f load_start=%s load_end=%s\n",
       drive ? "drive" : "walk", clients, players, window, s["frames"].get<int>(), Num(s, "cpuMsMedian"), Num(s, "cpuMsP99"), Num(s, "cpuMsMax"),
-      share * 100, Num(s, "residentKB") / 1024.0, payload, dgrams, ip, clientMean, Num(cm, "cpuMsMedian"),
+      share * 100, Num(s, "residentKB") / 1024.0, payload, dgrams, ip, payloadIn, dgramsIn, clientMean, Num(cm, "cpuMsMedian"),
       Num(cm, "cpuMsP99"), loadBefore.c_str(), loadAfter.c_str());
   std::error_code ec;
   if (!std::getenv("KEEP_SERVER_LOAD")) fs::remove_all(dir, ec);

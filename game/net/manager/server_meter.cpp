@@ -64,6 +64,8 @@ nlohmann::json ServerMeter::Report(engine::World& world) const {
   j["serverActive"] = net.ServerActive();
   j["wireBytesSent"] = net.ServerActive() ? net.server().WireBytesSent() : 0;
   j["wireDatagramsSent"] = net.ServerActive() ? net.server().WireDatagramsSent() : 0;
+  j["wireBytesReceived"] = net.ServerActive() ? net.server().WireBytesReceived() : 0;
+  j["wireDatagramsReceived"] = net.ServerActive() ? net.server().WireDatagramsReceived() : 0;
   j["entities"] = net.ServerActive() ? net.ServerEntityIds().size() : 0;
   return j;
 }
