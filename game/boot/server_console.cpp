@@ -53,6 +53,15 @@ void ServerConsole::Install(engine::App& app, const ServerConsoleSetup& setup) {
   console->Open({setup.dataDir, setup.terminalFd});
 }
 
+void ServerConsole::FrameStart(engine::World& world) {
+  if (!console) return;
+  const double now = world.time().time;
+  // A clock set back (a new world time) would otherwise silence the console until it caught up.
+  if (now < nextPoll_ && nextPoll_ - now <= kPollSeconds) return;
+  nextPoll_ = now + kPollSeconds;
+  console->Poll();
+}
+
 void ServerConsole::AddCommands(engine::App& app, const ServerConsoleSetup& setup) {
   engine::console::CommandTable& t = console->commands();
   engine::World& world = world_;

@@ -35,9 +35,11 @@ class ServerConsole : public engine::System {
   explicit ServerConsole(engine::World& world) : world_(world) {}
 
   void Install(engine::App& app, const ServerConsoleSetup& setup);
-  void FrameStart(engine::World&) override {
-    if (console) console->Poll();
-  }
+  // The console is looked at every kPollSeconds of game time, not every frame: an operator does
+  // not see a tenth of a second, and each look costs the frame a few system calls (an accept on
+  // the control socket, a read of every client).
+  static constexpr double kPollSeconds = 0.1;
+  void FrameStart(engine::World& world) override;
 
   std::unique_ptr<engine::console::AdminConsole> console;
   std::unique_ptr<engine::console::BanList> bans;
@@ -47,6 +49,7 @@ class ServerConsole : public engine::System {
   void AddCommands(engine::App& app, const ServerConsoleSetup& setup);
   engine::World& world_;
   std::time_t startedAt_ = 0;
+  double nextPoll_ = 0;
 };
 
 }  // namespace game
