@@ -29,6 +29,22 @@ struct SameTreeFilter : btOverlapFilterCallback {
 };
 SameTreeFilter sameTreeFilter;
 
+// Bullet refreshes the bounds of every active object at the start of each step. Objects that
+// physics does not move (static and kinematic ones: the city, the server's copies of cars and
+// persons) change pose only through SetColliderPose, SetBodyPose or the capsule mover, which
+// refresh their bounds there and then, or by being added again; Bullet's pass would compute the
+// same bounds a second time. Only what the solver moves is refreshed here.
+class StepWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  void updateAabbs() override {
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+      btCollisionObject* o = m_collisionObjects[i];
+      if (o->isActive() && !o->isStaticOrKinematicObject()) updateSingleAabb(o);
+    }
+  }
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -92,7 +108,7 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
   m.dispatcher = new btCollisionDispatcher(m.config);
   m.broadphase = new btDbvtBroadphase();
   m.solver = new btSequentialImpulseConstraintSolver();
-  m.world = new btDiscreteDynamicsWorld(m.dispatcher, m.broadphase, m.solver, m.config);
+  m.world = new StepWorld(m.dispatcher, m.broadphase, m.solver, m.config);
   m.world->setGravity(btVector3(0, -9.81f, 0));
   // Only active objects get their bounds refreshed each step; whatever moves a resting object
   // refreshes its bounds itself (SetColliderPose, SetBodyPose, the capsule mover, re-adding).
