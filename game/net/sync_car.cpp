@@ -24,6 +24,7 @@
 #include "engine/vehicle/wheel.h"
 #include "engine/visual/camera.h"
 #include "game/character/camera_behaviour.h"
+#include "game/character/camera_view_vehicle.h"
 #include "game/net/game_manager.h"
 #include "game/net/sync_car_ids.h"
 #include "game/net/sync_player.h"
@@ -200,6 +201,11 @@ void SyncCar::SetUpNotDriven() {
         if (!visual->GetComponent<SkidWheel>()) visual->AddComponent<SkidWheel>();
       }
     }
+  }
+  // 7. A dedicated server shows nothing: the car's own camera (its field of view and swing with
+  // the steering, for the driver's device) is looked through by nobody there.
+  if (isServer() && !isClient()) {
+    for (CameraViewVehicle* v : o->GetComponentsInChildren<CameraViewVehicle>(true)) v->SetEnabled(false);
   }
 }
 
