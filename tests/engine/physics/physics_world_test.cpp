@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -502,5 +503,50 @@ TEST(CapsuleMover, WalksUpGentleSlopesButNotSteepOnes) {
       EXPECT_LT(p.y, 0.5f) << c.degrees << " degrees";
       EXPECT_LT(p.z, 2.6f) << c.degrees << " degrees";
     }
+  }
+}
+
+// Objects that physics does not move are re-bounded only where they are posed, not by each step:
+// a kinematic body or a moved collider left alone for many steps is still met where it was put
+// last, by rays and by a ball that falls onto it.
+TEST(PhysicsBodies, RestingKinematicObjectsAreMetWhereTheyWerePosedLast) {
+  PhysicsWorld w;
+  BodyDesc pd;
+  pd.mass = 10;
+  BodyId platform = w.CreateBody(pd);
+  ColliderDesc cd;
+  cd.shape = Shape::Box({4, 1, 4});
+  ColliderId plate = w.CreateCollider(cd);
+  w.AttachCollider(plate, platform, Pose{});
+  w.SetKinematic(platform, true);
+  ColliderId slab = Box(w, {-20, -0.5f, 0}, {4, 1, 4});
+  Steps(w, 100);
+  struct Case {
+    const char* what;
+    glm::vec3 at;
+  };
+  for (const Case& c : {Case{"kinematic body", {20, -0.5f, 0}}, Case{"moved collider", {-20, -0.5f, 10}}}) {
+    SCOPED_TRACE(c.what);
+    const bool body = std::string(c.what) == "kinematic body";
+    const glm::vec3 from = body ? glm::vec3(0, -0.5f, 0) : glm::vec3(-20, -0.5f, 0);
+    if (body) {
+      w.SetBodyPose(platform, {c.at, {1, 0, 0, 0}});
+    } else {
+      w.SetColliderPose(slab, {c.at, {1, 0, 0, 0}});
+    }
+    // Met at once, before any step, and never again at the old place.
+    EXPECT_FALSE(w.Raycast(from + glm::vec3(0, 10, 0), {0, -1, 0}, 20));
+    auto hit = w.Raycast(c.at + glm::vec3(0, 10, 0), {0, -1, 0}, 20);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider, body ? plate : slab);
+    EXPECT_NEAR(hit->point.y, 0, 1e-3f);
+    // Left alone long enough for the broadphase to file it with what never moves, it still holds
+    // up a ball dropped onto it.
+    Steps(w, 100);
+    EXPECT_FALSE(w.Raycast(from + glm::vec3(0, 10, 0), {0, -1, 0}, 20));
+    BodyId ball = Ball(w, c.at + glm::vec3(0, 3, 0));
+    Steps(w, 150);
+    EXPECT_NEAR(w.BodyPose(ball).position.y, 0.5f, 0.03f);
+    EXPECT_NEAR(w.BodyPose(ball).position.x, c.at.x, 0.05f);
   }
 }
