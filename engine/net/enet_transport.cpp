@@ -1,6 +1,8 @@
 #include "engine/net/enet_transport.h"
 
 #include <enet/enet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
@@ -70,6 +72,7 @@ struct PooledBuffer {
 struct HeldAcks {
   ENetList list;
   enet_uint32 connectId = 0;
+  uint32_t flushesWaited = 0;  // Flush calls they have already been kept through
 };
 
 void FreeAcks(ENetList& list) {
@@ -118,6 +121,11 @@ struct EnetTransport::Impl {
   int lastDatagramPeer = -1;
   uint32_t datagramsRead = 0;
   bool holdingAcks = false;  // inside Poll
+  // A client marks the end of what waits on its socket before each read (WakeMark); where the
+  // mark goes: the socket's own address, once it has one.
+  bool markReads = false;
+  bool selfKnown = false;
+  sockaddr_in self{};
 
   LinkConditions cond;
   MsClock clock;
@@ -143,6 +151,8 @@ struct EnetTransport::Impl {
     sendPeriod = std::max<uint32_t>(1, c.peerSendPeriod);
     sendRound = 0;
     lastDatagramPeer = -1;
+    markReads = false;
+    selfKnown = false;
     // ENet's host has no field of ours; the peer slots' application data, which ENet sets once at
     // creation and never touches again, leads the intercept back here.
     for (size_t i = 0; i < host->peerCount; ++i) host->peers[i].data = this;
@@ -160,6 +170,9 @@ struct EnetTransport::Impl {
     ++m->datagramsRead;
     if (m->lastDatagramPeer >= 0) m->HoldAcks(static_cast<uint32_t>(m->lastDatagramPeer));
     m->lastDatagramPeer = -1;
+    // Shorter than any ENet header (ENet would drop it unread): a client's end-of-read mark. It
+    // has done its work, holding the acknowledgements of the datagram before it.
+    if (host->receivedDataLength < sizeof(enet_uint16)) return 1;
     if (host->receivedDataLength >= sizeof(enet_uint16)) {
       enet_uint16 word = 0;
       std::memcpy(&word, host->receivedData, sizeof word);
@@ -168,6 +181,27 @@ struct EnetTransport::Impl {
       if (id < host->peerCount) m->lastDatagramPeer = static_cast<int>(id);  // the connect id 0xFFF is not
     }
     return 0;
+  }
+
+  // A client reads about one datagram per frame, always the last of its read, whose
+  // acknowledgements ENet sends at once from inside enet_host_service: a datagram of their own
+  // beside the one the frame's Flush sends. When something waits on the socket, a one-byte
+  // datagram from the socket to itself goes in behind it, so that ENet reads one more (the mark,
+  // which Intercept drops) and the acknowledgements of the last real one wait for Flush too.
+  void WakeMark() {
+    const int fd = static_cast<int>(host->socket);
+    if (!SocketReadable(fd)) return;
+    if (!selfKnown) {
+      sockaddr_in a{};
+      socklen_t len = sizeof a;
+      // Before its first send the socket has no port yet.
+      if (getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0 || a.sin_family != AF_INET || a.sin_port == 0) return;
+      if (a.sin_addr.s_addr == htonl(INADDR_ANY)) a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      self = a;
+      selfKnown = true;
+    }
+    const uint8_t mark = 0;
+    [[maybe_unused]] ssize_t n = sendto(fd, &mark, 1, MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&self), sizeof self);
   }
 
   // The peers the Flush of this round sends to: every one, or one slot in sendPeriod, in turn.
@@ -358,19 +392,26 @@ struct EnetTransport::Impl {
     if (!p || enet_list_empty(&p->acknowledgements)) return;
     HeldAcks& h = held[peer];
     if (!enet_list_empty(&h.list) && h.connectId != p->connectID) FreeAcks(h.list);
+    if (enet_list_empty(&h.list)) h.flushesWaited = 0;
     h.connectId = p->connectID;
     MoveAll(p->acknowledgements, h.list, false);
   }
 
   // Gives the held acknowledgements back to ENet (ahead of any it queued since) to be sent with
-  // the next datagram; those of a peer that has gone or been replaced are dropped.
-  void ReleaseAcks(bool duePeersOnly = false) {
+  // the next datagram; those of a peer that has gone or been replaced are dropped. With
+  // `mayWait`, acknowledgements that would leave alone (nothing else is queued for the peer) and
+  // have not waited yet are kept through this Flush for the next one.
+  void ReleaseAcks(bool duePeersOnly = false, bool mayWait = false) {
     if (!held || !host) return;
     for (size_t i = 0; i < host->peerCount; ++i) {
       HeldAcks& h = held[i];
       if (enet_list_empty(&h.list)) continue;
       if (duePeersOnly && !DueThisRound(static_cast<uint32_t>(i))) continue;
       ENetPeer* p = &host->peers[i];
+      if (mayWait && h.flushesWaited == 0 && enet_list_empty(&p->outgoingCommands) && p->connectID == h.connectId) {
+        ++h.flushesWaited;
+        continue;
+      }
       if (p->connectID == h.connectId && p->state != ENET_PEER_STATE_DISCONNECTED &&
           p->state != ENET_PEER_STATE_ZOMBIE) {
         MoveAll(h.list, p->acknowledgements, true);
@@ -494,6 +535,7 @@ bool EnetTransport::OpenClient(const ConnectionConfig& config) {
     return false;
   }
   impl_->Setup(config);
+  impl_->markReads = true;
   return true;
 }
 
@@ -562,6 +604,10 @@ bool EnetTransport::SendPacket(uint32_t peer, int channel, std::span<const uint8
 void EnetTransport::Flush() {
   Impl& m = *impl_;
   if (!m.host) return;
+  // A client (one peer) whose frame sends nothing of its own keeps the acknowledgements of what
+  // it read for one more Flush (one frame): most frames of a player send something, and the
+  // acknowledgements ride along instead of taking a datagram of their own.
+  const bool acksMayWait = m.markReads && m.dirty.empty() && m.delayed.empty();
   if (m.sendPeriod <= 1) {
     for (uint32_t index : m.dirty) m.FlushBatch(index);
     m.dirty.clear();
@@ -579,7 +625,7 @@ void EnetTransport::Flush() {
     m.dirty.resize(kept);
   }
   m.ReleaseDelayed();
-  m.ReleaseAcks(true);
+  m.ReleaseAcks(true, acksMayWait);
   enet_host_flush(m.host);
   m.CollectStats();
   if (m.sendPeriod > 1) m.sendRound = (m.sendRound + 1) % m.sendPeriod;
@@ -630,6 +676,7 @@ bool EnetTransport::Poll(const Handlers& h) {
   constexpr uint32_t kEnetReadBatch = 256;
   int budget = 8192;
   m.holdingAcks = true;
+  if (m.markReads) m.WakeMark();
   while (budget > 0 && !m.closeRequested) {
     ENetEvent ev;
     m.datagramsRead = 0;

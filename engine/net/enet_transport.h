@@ -12,7 +12,10 @@
 //   ours: what the handlers queue, and the acknowledgements of what arrived, wait for the next
 //   Flush(), so that a peer gets one datagram per Flush where the channels allow. With the
 //   configuration's peerSendPeriod n > 1 a Flush sends to one peer slot in n, in turn; the
-//   others keep their batches and acknowledgements for their own round.
+//   others keep their batches and acknowledgements for their own round. On a server the
+//   acknowledgements of the last datagram of a read may leave at once; a client marks the end
+//   of each read (a one-byte datagram to its own socket) so that none do, and a client's Flush
+//   that has nothing else to send keeps them for one more Flush.
 // - Service() is Flush(), Poll(), Flush(): for callers that answer within the call.
 // - Packet data is pooled: a batch's buffer is lent to ENet and comes back once ENet is done.
 // - Disconnect() sends what is queued for the peer, then closes; the handler sees the

@@ -18,7 +18,8 @@
 // - Update() runs on the caller's thread once per frame: sends what was queued, then
 //   dispatches every pending event and message to the handlers registered by type, then sends
 //   what they queued. Receive() dispatches alike but leaves every send (acknowledgements too)
-//   to the next Flush(), so one datagram per frame carries them all where the channels allow.
+//   to the next Flush(), so one datagram per frame carries them all where the channels allow (a
+//   Flush with nothing of its own to send keeps the acknowledgements for the next one).
 // - Send() only works while connected (after 32); messages are batched into packets per channel.
 #include <cstdint>
 #include <memory>

@@ -212,6 +212,52 @@ TEST_F(Loopback, DelayedUnreliablePacketsWaitForTheirTime) {
   ASSERT_TRUE(PumpUntil([&] { server.Update(); client.Update(); }, [&] { return unreliable == 1; }));
 }
 
+// A client reads about one datagram a frame: its acknowledgement waits for the client's own
+// send of that frame and leaves in the same datagram; a frame that sends nothing keeps it for one
+// more frame at most.
+TEST_F(Loopback, AClientsAcknowledgementsLeaveWithItsOwnSendOrOneFlushLater) {
+  NetClient client;
+  ASSERT_TRUE(Join(client));
+  int id = client.ConnectionId();
+  int heard = 0, told = 0;
+  server.RegisterHandler(200, [&](NetMessage&) { ++heard; });
+  client.RegisterHandler(201, [&](NetMessage&) { ++told; });
+  nettest::PumpFor([&] { server.Update(); client.Update(); }, 100);  // the handshake settles
+  // The server's reliable message reaches the client's socket; nothing else is on the way.
+  auto tell = [&] {
+    server.Send(id, 201, NetWriter(), 0);
+    server.Flush();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  };
+  int extra = 0;  // ENet's own pings may add a datagram now and then
+  for (int round = 0; round < 8; ++round) {
+    tell();
+    const uint64_t before = server.WireDatagramsReceived();
+    client.Receive();
+    ASSERT_EQ(told, round + 1);
+    client.Send(200, NetWriter(), 0);
+    client.Flush();
+    ASSERT_TRUE(PumpUntil([&] { server.Receive(); }, [&] { return heard == round + 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    server.Receive();
+    extra += static_cast<int>(server.WireDatagramsReceived() - before) - 1;
+  }
+  EXPECT_LE(extra, 1);
+
+  for (int round = 0; round < 4; ++round) {
+    tell();
+    client.Receive();
+    const uint64_t before = server.WireDatagramsReceived();
+    client.Flush();  // nothing of its own: the acknowledgement waits
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    server.Receive();
+    const uint64_t kept = server.WireDatagramsReceived() - before;
+    client.Flush();  // and leaves one flush later at the latest
+    ASSERT_TRUE(PumpUntil([&] { server.Receive(); }, [&] { return server.WireDatagramsReceived() > before; }));
+    EXPECT_EQ(kept, 0u) << "round " << round;
+  }
+}
+
 // A server that serves many peers: what they send is acknowledged with the server's own flush,
 // and with a send period of 2 each peer hears from it every second flush, all of it in order.
 struct ManyPeers : ::testing::Test {
