@@ -1,6 +1,7 @@
 #include "render/gl_util.h"
 
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -102,6 +103,32 @@ void Quad(std::vector<V>& v, std::vector<unsigned>& idx) {
   idx.insert(idx.end(), {0, 2, 1, 0, 3, 2});
 }
 
+// The per-instance attributes 2..9 (model matrix, colour, unlit, soot, surface) from `instanceBuffer`.
+void BindInstanceAttributes(GLuint instanceBuffer) {
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+  for (int c = 0; c < 4; ++c) {
+    glEnableVertexAttribArray(GLuint(2 + c));
+    glVertexAttribPointer(GLuint(2 + c), 4, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)(sizeof(float) * 4 * c));
+    glVertexAttribDivisor(GLuint(2 + c), 1);
+  }
+  glEnableVertexAttribArray(6);
+  glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)offsetof(Instance, color));
+  glVertexAttribDivisor(6, 1);
+  const size_t scalars[] = {offsetof(Instance, unlit), offsetof(Instance, soot), offsetof(Instance, surface)};
+  for (int i = 0; i < 3; ++i) {
+    glEnableVertexAttribArray(GLuint(7 + i));
+    glVertexAttribPointer(GLuint(7 + i), 1, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)scalars[i]);
+    glVertexAttribDivisor(GLuint(7 + i), 1);
+  }
+}
+
+// A fringe corner: the edge end it sits on, the face's normal, the edge's other end with 0 on the
+// edge / 1 on the outer side, and the way out of the face across the edge with 1 for a face seen
+// from both sides.
+struct FringeVertex {
+  float p[3], n[3], other[4], out[4];
+};
+
 }  // namespace
 
 GLuint BuildProgram(const char* name, const char* vs, const char* fs) {
@@ -152,24 +179,55 @@ MeshBuffers BuildMesh(Mesh mesh, GLuint instanceBuffer) {
   glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(V), (void*)(3 * sizeof(float)));
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(unsigned)), idx.data(), GL_STATIC_DRAW);
-  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-  for (int c = 0; c < 4; ++c) {
-    glEnableVertexAttribArray(GLuint(2 + c));
-    glVertexAttribPointer(GLuint(2 + c), 4, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)(sizeof(float) * 4 * c));
-    glVertexAttribDivisor(GLuint(2 + c), 1);
+  BindInstanceAttributes(instanceBuffer);
+  glBindVertexArray(0);
+  m.indexCount = GLsizei(idx.size());
+  return m;
+}
+
+MeshBuffers BuildFringeMesh(Mesh mesh, GLuint instanceBuffer) {
+  MeshBuffers m;
+  if (mesh != Mesh::Cube && mesh != Mesh::Quad) return m;
+  std::vector<FringeVertex> v;
+  std::vector<unsigned> idx;
+  const bool quad = mesh == Mesh::Quad;
+  const engine::Vec3 cubeFaces[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  for (int f = 0; f < (quad ? 1 : 6); ++f) {
+    const engine::Vec3 n = quad ? engine::Vec3(0, 1, 0) : cubeFaces[f];
+    const engine::Vec3 centre = quad ? engine::Vec3(0) : n * 0.5f;
+    const engine::Vec3 u = std::abs(n.y) > 0.5f ? engine::Vec3(1, 0, 0) : engine::Vec3(0, 1, 0);
+    const engine::Vec3 w = glm::cross(n, u);
+    for (int e = 0; e < 4; ++e) {
+      const engine::Vec3 out = (e < 2 ? u : w) * (e % 2 ? -1.0f : 1.0f);
+      const engine::Vec3 along = e < 2 ? w : u;
+      const engine::Vec3 a = centre + out * 0.5f - along * 0.5f, b = centre + out * 0.5f + along * 0.5f;
+      const unsigned base = unsigned(v.size());
+      for (int corner = 0; corner < 4; ++corner) {
+        const engine::Vec3& at = corner == 0 || corner == 3 ? a : b;
+        const engine::Vec3& to = corner == 0 || corner == 3 ? b : a;
+        const float side = corner < 2 ? 0.0f : 1.0f;
+        v.push_back({{at.x, at.y, at.z}, {n.x, n.y, n.z}, {to.x, to.y, to.z, side}, {out.x, out.y, out.z, quad ? 1.0f : 0.0f}});
+      }
+      idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
   }
-  glEnableVertexAttribArray(6);
-  glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)offsetof(Instance, color));
-  glVertexAttribDivisor(6, 1);
-  glEnableVertexAttribArray(7);
-  glVertexAttribPointer(7, 1, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)offsetof(Instance, unlit));
-  glVertexAttribDivisor(7, 1);
-  glEnableVertexAttribArray(8);
-  glVertexAttribPointer(8, 1, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)offsetof(Instance, soot));
-  glVertexAttribDivisor(8, 1);
-  glEnableVertexAttribArray(9);
-  glVertexAttribPointer(9, 1, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)offsetof(Instance, surface));
-  glVertexAttribDivisor(9, 1);
+  glGenVertexArrays(1, &m.vao);
+  glGenBuffers(1, &m.vbo);
+  glGenBuffers(1, &m.ebo);
+  glBindVertexArray(m.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(FringeVertex)), v.data(), GL_STATIC_DRAW);
+  const GLuint locations[] = {0, 1, 10, 11};
+  const GLint sizes[] = {3, 3, 4, 4};
+  const size_t offsets[] = {offsetof(FringeVertex, p), offsetof(FringeVertex, n), offsetof(FringeVertex, other),
+                            offsetof(FringeVertex, out)};
+  for (int i = 0; i < 4; ++i) {
+    glEnableVertexAttribArray(locations[i]);
+    glVertexAttribPointer(locations[i], sizes[i], GL_FLOAT, GL_FALSE, sizeof(FringeVertex), (void*)offsets[i]);
+  }
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(unsigned)), idx.data(), GL_STATIC_DRAW);
+  BindInstanceAttributes(instanceBuffer);
   glBindVertexArray(0);
   m.indexCount = GLsizei(idx.size());
   return m;

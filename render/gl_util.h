@@ -20,6 +20,10 @@ struct MeshBuffers {
 // Each VAO also has the per-instance attributes 2..8 (model matrix, colour, unlit, soot) bound to
 // `instanceBuffer`.
 MeshBuffers BuildMesh(Mesh mesh, GLuint instanceBuffer);
+// The edge fringes of a box's six faces or of a quad's one: per face edge a strip that starts on
+// the edge and that the fringe shader widens outwards on screen (attributes 0, 1, 10, 11 and the
+// instance attributes). Empty (vao 0) for the round meshes.
+MeshBuffers BuildFringeMesh(Mesh mesh, GLuint instanceBuffer);
 void DestroyMesh(MeshBuffers& m);
 
 }  // namespace render

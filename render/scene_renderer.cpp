@@ -38,6 +38,12 @@ flat out int vSurface; flat out vec3 vFace; flat out vec3 vHalf;
 #if SHADOW_MODE != 0
 out vec4 vLight; out float vBias;
 #endif
+#if FRINGE
+layout(location=10) in vec4 aOther;
+layout(location=11) in vec4 aOut;
+uniform vec3 uEye; uniform vec2 uHalfViewport;
+noperspective out float vCover;
+#endif
 void main() {
   mat4 m = mat4(iM0, iM1, iM2, iM3);
   vec4 w = m * vec4(aPos, 1.0);
@@ -61,12 +67,40 @@ void main() {
   vBias = max(0.0025 * (1.0 - diffuse), 0.0006);
 #endif
   gl_Position = uViewProj * w;
+#if FRINGE
+  // An edge fringe: the strip from the face's edge (aOther.w 0) to FRINGE_WIDTH pixels out of the
+  // face (1), shaded as the face is at the edge and fading out, so the staircase the rasteriser
+  // cut along an outline is blended into what lies behind. The depth stays the edge's own. Only
+  // outlines get one: a face turned away, or one whose neighbour across the edge is turned to the
+  // eye too (a crease, where the fringe would paint over a thin face such as a roof rim seen
+  // edge-on), and an edge behind the eye or seen end-on collapse out of the view. A face seen
+  // from both sides (aOut.w 1) has no neighbour: its every edge is an outline.
+  vec4 a = gl_Position, b = uViewProj * (m * vec4(aOther.xyz, 1.0));
+  vCover = 1.0 - aOther.w;
+  const float kNear = 0.01;
+  vec3 toEye = uEye - w.xyz;
+  vec3 next = r * (aOut.xyz / vec3(dot(r[0], r[0]), dot(r[1], r[1]), dot(r[2], r[2])));
+  bool hidden = aOut.w < 0.5 && (dot(n, toEye) <= 0.0 || dot(next, toEye) > 0.0);
+  if (hidden || max(a.w, b.w) < kNear) { gl_Position = vec4(0.0, 0.0, 2.0, 1.0); return; }
+  if (a.w < kNear) a = mix(a, b, (kNear - a.w) / (b.w - a.w));
+  if (b.w < kNear) b = mix(b, a, (kNear - b.w) / (a.w - b.w));
+  vec2 along = (b.xy / b.w - a.xy / a.w) * uHalfViewport;
+  if (dot(along, along) < 1e-4) { gl_Position = vec4(0.0, 0.0, 2.0, 1.0); return; }
+  vec2 across = normalize(vec2(-along.y, along.x));
+  // Which way the face's plane runs on across the edge on screen (the projection's derivative).
+  vec4 o = uViewProj * vec4(r * aOut.xyz, 0.0);
+  if (dot(across, (o.xy * a.w - a.xy * o.w) * uHalfViewport) < 0.0) across = -across;
+  gl_Position = a + vec4(across * (aOther.w * FRINGE_WIDTH * a.w) / uHalfViewport, 0.0, 0.0);
+#endif
 })";
 
 const char* kShapeFS = R"(
 in vec3 vWorld; in vec3 vLit; in vec3 vSun; in float vAlpha;
 in vec3 vLocal; flat in float vSoot;
 flat in int vSurface; flat in vec3 vFace; flat in vec3 vHalf;
+#if FRINGE
+noperspective in float vCover;
+#endif
 #if SHADOW_MODE != 0
 in vec4 vLight; in float vBias;
 uniform sampler2DShadow uShadowMap; uniform float uShadowStrength; uniform float uTexel;
@@ -150,7 +184,11 @@ void main() {
   if (vSoot > 0.0) c = Soot(c);
   float d = distance(vWorld, uEye);
   c = mix(c, uFogColor, clamp((d - uFogStart) / max(uFogEnd - uFogStart, 0.001), 0.0, 1.0));
+#if FRINGE
+  fragColor = vec4(c, vCover * FRINGE_PEAK);
+#else
   fragColor = vec4(c, vAlpha);
+#endif
 })";
 
 const char* kDepthVS = R"(#version 330 core
@@ -209,6 +247,11 @@ void main() {
   fragColor = vec4(c, vColor.a);
 })";
 
+// Edge fringes: how far out of a face they reach, in pixels, and how much of the face's colour
+// they lay over what is behind at the edge itself (fading to none at the outer side).
+constexpr float kFringeWidth = 1.0f;
+constexpr float kFringePeak = 0.6f;
+
 // The shadow map's side by quality level: 512 at 0-1, 1024 at 2-3, 2048 at 4-5 (a software
 // renderer pays for every texel of it each frame).
 int ShadowSizeFor(int quality) { return quality >= 4 ? 2048 : quality >= 2 ? 1024 : 512; }
@@ -222,6 +265,9 @@ void SetI(GLuint p, const char* n, int v) { glUniform1i(glGetUniformLocation(p, 
 
 struct SceneRenderer::Impl {
   GLuint shapeProgs[3] = {0, 0, 0};
+  GLuint fringeProgs[3] = {0, 0, 0};  // the edge fringes, per shadow mode
+  MeshBuffers fringes[2];             // a box's and a quad's
+  bool edgeFringes = false;
   GLuint shapeProg = 0, depthProg = 0, skyProg = 0, effectProg = 0;
   GLuint instanceBuffer = 0, effectVao = 0, effectVbo = 0, emptyVao = 0;
   GLuint shadowFbo = 0, shadowTex = 0;
@@ -234,6 +280,9 @@ struct SceneRenderer::Impl {
     for (int m = 0; m < 3; ++m) {
       std::string head = "#version 330 core\n#define SHADOW_MODE " + std::to_string(m) + "\n";
       shapeProgs[m] = BuildProgram("shape", (head + kShapeVS).c_str(), (head + kShapeFS).c_str());
+      std::string fringe = head + "#define FRINGE 1\n#define FRINGE_WIDTH " + std::to_string(kFringeWidth) +
+                           "\n#define FRINGE_PEAK " + std::to_string(kFringePeak) + "\n";
+      fringeProgs[m] = BuildProgram("edge fringe", (fringe + kShapeVS).c_str(), (fringe + kShapeFS).c_str());
     }
     shapeProg = shapeProgs[0] && shapeProgs[1] && shapeProgs[2] ? shapeProgs[0] : 0;
     depthProg = BuildProgram("depth", kDepthVS, kDepthFS);
@@ -242,6 +291,8 @@ struct SceneRenderer::Impl {
     ok = shapeProg && depthProg && skyProg && effectProg;
     glGenBuffers(1, &instanceBuffer);
     for (int i = 0; i < kMeshCount; ++i) meshes[i] = BuildMesh(Mesh(i), instanceBuffer);
+    fringes[0] = BuildFringeMesh(Mesh::Cube, instanceBuffer);
+    fringes[1] = BuildFringeMesh(Mesh::Quad, instanceBuffer);
 
     glGenVertexArrays(1, &effectVao);
     glGenBuffers(1, &effectVbo);
@@ -287,7 +338,9 @@ struct SceneRenderer::Impl {
 
   ~Impl() {
     for (auto& m : meshes) DestroyMesh(m);
-    for (GLuint p : {shapeProgs[0], shapeProgs[1], shapeProgs[2], depthProg, skyProg, effectProg}) {
+    for (auto& m : fringes) DestroyMesh(m);
+    for (GLuint p : {shapeProgs[0], shapeProgs[1], shapeProgs[2], fringeProgs[0], fringeProgs[1], fringeProgs[2],
+                     depthProg, skyProg, effectProg}) {
       if (p) glDeleteProgram(p);
     }
     glDeleteBuffers(1, &instanceBuffer);
@@ -329,6 +382,8 @@ struct SceneRenderer::Impl {
 SceneRenderer::SceneRenderer() : impl_(std::make_unique<Impl>()) {}
 SceneRenderer::~SceneRenderer() = default;
 bool SceneRenderer::ok() const { return impl_->ok; }
+void SceneRenderer::SetEdgeFringes(bool on) { impl_->edgeFringes = on; }
+bool SceneRenderer::edgeFringes() const { return impl_->edgeFringes; }
 
 FrameStats SceneRenderer::Draw(const DrawList& list, const RenderSettings& rs, int width, int height) {
   Impl& d = *impl_;
@@ -401,7 +456,7 @@ FrameStats SceneRenderer::Draw(const DrawList& list, const RenderSettings& rs, i
   // software rasteriser pays for every tap on every pixel.
   int mode = shadows ? std::clamp(list.sun.shadowMode, 1, 2) : 0;
   if (mode == 2 && rs.qualityLevel < 4) mode = 1;
-  const GLuint shapeProg = d.shapeProgs[mode];
+  auto useShapeProgram = [&](GLuint shapeProg) {
   glUseProgram(shapeProg);
   SetMat(shapeProg, "uViewProj", viewProj);
   SetMat(shapeProg, "uLightViewProj", lightViewProj);
@@ -417,6 +472,8 @@ FrameStats SceneRenderer::Draw(const DrawList& list, const RenderSettings& rs, i
   SetF(shapeProg, "uFogStart", rs.fog ? farClip * rs.fogStartFraction : farClip * 4);
   SetF(shapeProg, "uFogEnd", rs.fog ? farClip : farClip * 5);
   SetI(shapeProg, "uShadowMap", 0);
+  };
+  useShapeProgram(d.shapeProgs[mode]);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, d.shadowTex);
   for (int m = 0; m < kMeshCount; ++m) {
@@ -441,14 +498,32 @@ FrameStats SceneRenderer::Draw(const DrawList& list, const RenderSettings& rs, i
   glBindVertexArray(d.emptyVao);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++st.drawCalls;
-  glDepthMask(GL_TRUE);
   glDepthFunc(GL_LESS);
 
-
-  // 4. See-through shapes, far to near, one by one (the order matters more than the calls).
+  // 3b. Edge fringes along the boxes' and quads' outlines, blended over the sky and the shapes
+  // behind (so after the sky), depth-tested but not written.
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glDepthMask(GL_FALSE);
+  if (d.edgeFringes && d.fringeProgs[mode]) {
+    useShapeProgram(d.fringeProgs[mode]);
+    glUniform2f(glGetUniformLocation(d.fringeProgs[mode], "uHalfViewport"), 0.5f * float(width), 0.5f * float(height));
+    glDepthFunc(GL_LEQUAL);
+    const Mesh fringed[2] = {Mesh::Cube, Mesh::Quad};
+    for (int i = 0; i < 2; ++i) {
+      const std::vector<Instance>& shapes = list.opaque[size_t(fringed[i])];
+      if (shapes.empty()) continue;
+      glBindBuffer(GL_ARRAY_BUFFER, d.instanceBuffer);
+      glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(shapes.size() * sizeof(Instance)), shapes.data(), GL_STREAM_DRAW);
+      glBindVertexArray(d.fringes[i].vao);
+      glDrawElementsInstanced(GL_TRIANGLES, d.fringes[i].indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(shapes.size()));
+      ++st.drawCalls;
+    }
+    glDepthFunc(GL_LESS);
+  }
+
+  // 4. See-through shapes, far to near, one by one (the order matters more than the calls), in
+  // the shapes' program again (the sky's, or the fringes', is bound now).
+  useShapeProgram(d.shapeProgs[mode]);
   for (const SeeThrough& s : list.seeThrough) {
     st.drawCalls += d.DrawInstances(s.mesh, &s.instance, 1);
     ++st.instances;

@@ -27,6 +27,12 @@ class SceneRenderer {
   SceneRenderer& operator=(const SceneRenderer&) = delete;
 
   bool ok() const;
+  // Edge anti-aliasing without a pass over the screen: after the opaque shapes and the sky, every
+  // box's and quad's face edges get a fringe a pixel wide in the face's own shading, fading out
+  // away from the face, so a sloped edge's staircase blends into what lies behind. Costs in
+  // proportion to the edges' length on screen. Off by default.
+  void SetEdgeFringes(bool on);
+  bool edgeFringes() const;
   // Draws into a viewport of width x height pixels of the bound framebuffer.
   FrameStats Draw(const DrawList& list, const engine::RenderSettings& settings, int width, int height);
 

@@ -114,6 +114,12 @@ int UsableSamples(int wish) {
   return std::min(wish, int(most));
 }
 
+// Whether the view gets edge fringes, drawn with `samples` (see WindowOptions::edgeAntiAliasing).
+bool WantsEdgeFringes(const WindowOptions& o, int samples) {
+  if (samples > 0 || o.edgeAntiAliasing == 0) return false;
+  return o.edgeAntiAliasing == 1 || o.antiAliasingSamples == WindowOptions::kAutoAntiAliasing;
+}
+
 // An offscreen colour + depth target.
 struct Target {
   GLuint fbo = 0, color = 0, depth = 0;
@@ -210,6 +216,7 @@ class SdlWindow final : public WindowFrontend {
     scene_ = std::make_unique<SceneRenderer>();
     if (!scene_->ok()) return false;
     samples_ = UsableSamples(o.antiAliasingSamples);
+    scene_->SetEdgeFringes(WantsEdgeFringes(o, samples_));
     if (o.edgeSmoothing && samples_ == 0) {
       smoothing_ = std::make_unique<EdgeSmoothing>();
       if (!smoothing_->ok()) {
@@ -344,6 +351,7 @@ class SdlWindow final : public WindowFrontend {
   int drawableHeight() const override { return drawH_; }
   int antiAliasingSamples() const override { return samples_; }
   bool edgeSmoothing() const override { return smoothing_ != nullptr; }
+  bool edgeAntiAliasing() const override { return scene_->edgeFringes(); }
 
  private:
   // The 3D view into `target`: through the multisampled target and resolved when anti-aliasing is
@@ -354,6 +362,7 @@ class SdlWindow final : public WindowFrontend {
       engine::log::Warning("window: no " + std::to_string(samples_) +
                            "x multisampled frame target; the 3D view is drawn without anti-aliasing");
       samples_ = 0;
+      scene_->SetEdgeFringes(WantsEdgeFringes(options_, samples_));
     }
     if (samples_ == 0 && smoothing_) {
       sharp_.Ensure(w, h);
@@ -389,9 +398,9 @@ class SdlWindow final : public WindowFrontend {
     double elapsed = Ms(statsStart_, Clock::now()) / 1000;
     if (elapsed < statsEvery_) return;
     char line[220];
-    std::snprintf(line, sizeof line, "render: %dx%d, %d frames, mean %.2f ms to draw, %.1f frames/s (%zu shapes, %zu shadow casters, %dx AA%s)",
+    std::snprintf(line, sizeof line, "render: %dx%d, %d frames, mean %.2f ms to draw, %.1f frames/s (%zu shapes, %zu shadow casters, %dx AA%s%s)",
                   drawW_, drawH_, statsFrames_, statsMs_ / statsFrames_, statsFrames_ / elapsed, st.instances, st.shadowCasters,
-                  samples_, smoothing_ ? ", edge smoothing" : "");
+                  samples_, scene_->edgeFringes() ? ", edge fringes" : "", smoothing_ ? ", edge smoothing" : "");
     engine::log::Info(line);
     statsMs_ = 0;
     statsFrames_ = 0;

@@ -37,6 +37,12 @@ struct WindowOptions {
   // multisampling is used: far cheaper than multisampling on a software rasteriser, softer on
   // long staircase edges.
   bool edgeSmoothing = false;
+  // Edge anti-aliasing by fringes (scene_renderer.h): the boxes' and quads' edges drawn once more
+  // as fading strips a pixel wide, at a cost in proportion to the edges on screen. kAutoEdges: on
+  // where the view is not multisampled although antiAliasing was left to its default (a software
+  // rasteriser, or a driver without multisampling); 0 off; 1 on wherever the view is not multisampled.
+  static constexpr int kAutoEdges = -1;
+  int edgeAntiAliasing = 0;
   // Install engine::DesktopControls in the worlds it shows: keys and mouse drive the on-screen
   // sticks and buttons, with these keys (fill them from the settings: keys.ApplySettings(s)).
   bool desktopControls = true;
@@ -61,6 +67,8 @@ class WindowFrontend : public engine::Frontend {
   virtual int antiAliasingSamples() const = 0;
   // Whether the 3D view gets the post-process edge smoothing now.
   virtual bool edgeSmoothing() const = 0;
+  // Whether the 3D view's box and quad edges get anti-aliasing fringes now.
+  virtual bool edgeAntiAliasing() const = 0;
 };
 
 // nullptr (and a log line) when there is no display or no OpenGL 3.3 core context.

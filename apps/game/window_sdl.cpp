@@ -10,5 +10,6 @@ std::unique_ptr<engine::Frontend> CreateWindow(const engine::Settings& settings)
   options.keys.ApplySettings(settings);
   options.antiAliasingSamples = settings.GetInt("window.antiAliasing", options.antiAliasingSamples);
   options.edgeSmoothing = settings.GetBool("window.edgeSmoothing", options.edgeSmoothing);
+  options.edgeAntiAliasing = settings.GetInt("window.edgeAntiAliasing", options.edgeAntiAliasing);
   return render::CreateWindowFrontend(options);
 }

@@ -185,6 +185,80 @@ TEST_F(GlTest, EdgeSmoothingSmoothsTheEdgesAndNothingElse) {
   EXPECT_NE(both->antiAliasingSamples() > 0, both->edgeSmoothing());
 }
 
+// A white box turned 20 degrees in front of a black wall, both unlit: without anti-aliasing every
+// pixel near the box's sloped outline is one colour or the other.
+Picture ShootTiltedBox(render::WindowFrontend& window, const std::string& name) {
+  World world;
+  GameObject* cam = world.CreateObject("Main Camera");
+  cam->SetTag("MainCamera");
+  cam->transform().SetPosition({0, 0, -6});
+  cam->transform().LookAt({0, 0, 0});
+  cam->AddComponent<Camera>();
+  RenderSettings::Of(world).fog = false;
+  GameObject* wall = world.CreateObject("Wall");
+  wall->transform().SetPosition({0, 0, 4});
+  wall->AddComponent<ShapeVisual>(Shape::Box, Vec3(40, 40, 1), Vec4(0, 0, 0, 1))->unlit = true;
+  GameObject* box = world.CreateObject("Box");
+  box->transform().SetRotation(Euler(0, 0, 20));
+  box->AddComponent<ShapeVisual>(Shape::Box, Vec3(3, 2, 1), Vec4(1, 1, 1, 1))->unlit = true;
+  for (int i = 0; i < 3; ++i) {
+    world.input().BeginFrame();
+    window.PollEvents(world);
+    world.Frame(1.0f / 30);
+    window.Render(world);
+  }
+  std::string path = std::string(RENDER_TEST_OUT) + "/" + name;
+  EXPECT_TRUE(window.Screenshot(path));
+  return Load(path);
+}
+
+TEST_F(GlTest, EdgeAntiAliasingBlendsTheOutlinesOnly) {
+  render::WindowOptions o = TestWindow();
+  o.antiAliasingSamples = 0;
+  o.edgeAntiAliasing = 0;
+  auto plain = render::CreateWindowFrontend(o);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_FALSE(plain->edgeAntiAliasing());
+  o.edgeAntiAliasing = 1;
+  auto fringed = render::CreateWindowFrontend(o);
+  ASSERT_NE(fringed, nullptr);
+  EXPECT_TRUE(fringed->edgeAntiAliasing());
+  EXPECT_EQ(fringed->antiAliasingSamples(), 0);
+
+  Picture jagged = ShootTiltedBox(*plain, "fringes_off.png");
+  Picture smooth = ShootTiltedBox(*fringed, "fringes_on.png");
+  ASSERT_EQ(jagged.w, smooth.w);
+  auto between = [](double l) { return l > 24 && l < 231; };
+  size_t blendedBefore = 0, blended = 0, changedAwayFromOutline = 0;
+  for (int y = 1; y + 1 < smooth.h; ++y) {
+    for (int x = 1; x + 1 < smooth.w; ++x) {
+      blendedBefore += between(jagged.Luma(x, y));
+      blended += between(smooth.Luma(x, y));
+      if (std::abs(smooth.Luma(x, y) - jagged.Luma(x, y)) < 8) continue;
+      // A changed pixel is a black one beside the white box in the sharp picture.
+      bool besideBox = false;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) besideBox |= jagged.Luma(x + dx, y + dy) > 128;
+      changedAwayFromOutline += !(jagged.Luma(x, y) < 128 && besideBox);
+    }
+  }
+  EXPECT_LT(blendedBefore, 20u) << "the sharp picture already has blended pixels";
+  // The box's outline, 2 x (3 + 2) m seen from 6 m, runs along some 480 pixels of this window:
+  // most pixels of it outside the box get part of the box's colour.
+  EXPECT_GT(blended, 300u) << "the outline was not blended";
+  EXPECT_EQ(changedAwayFromOutline, 0u) << "pixels changed that do not border the box from outside";
+  EXPECT_NEAR(smooth.MeanLuma(), jagged.MeanLuma(), 3.0);
+
+  // The city's shape edges, as the other kinds of anti-aliasing are checked.
+  ExpectOnlyEdgesSmoothed(ShootPlainCity(*plain, "fringes_city_off.png"), ShootPlainCity(*fringed, "fringes_city_on.png"));
+
+  // Multisampling, where the driver has it, takes the place of the fringes.
+  o.antiAliasingSamples = 4;
+  auto both = render::CreateWindowFrontend(o);
+  ASSERT_NE(both, nullptr);
+  EXPECT_NE(both->antiAliasingSamples() > 0, both->edgeAntiAliasing());
+}
+
 TEST_F(GlTest, ShadowsDarkenTheCity) {
   World lit, shadowed;
   render::demo::CityOptions o;
