@@ -203,7 +203,7 @@ Shop* BuildShop(engine::World& w, UI_element& hud) {
   if (engine::Transform* close = panel->transform().Find("ButtonCloseShop")) {
     close->SetParent(nullptr, false);
     close->SetParent(&panel->transform(), false);
-    Place(close->gameObject(), ui::kTopRight, Vec2(120, 50), Vec2(-260, 12));
+    Place(close->gameObject(), ui::kTopRight, Vec2(120, 50), Vec2(-280, 12));
   }
   BuildStand(w, *shop);
   return shop;

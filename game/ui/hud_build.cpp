@@ -37,10 +37,11 @@ void HoldButton(engine::World& w, const char* name, GameObject* parent, Vec2 anc
 }
 
 // A small picture beside a HUD text; it takes no pointer input.
-void Icon(engine::World& w, const char* name, GameObject* parent, Vec2 anchor, Vec2 pos, const char* sprite) {
+GameObject* Icon(engine::World& w, const char* name, GameObject* parent, Vec2 anchor, Vec2 pos, const char* sprite) {
   engine::Image* i = ui::Img(w, name, parent, anchor, Vec2(36, 36), pos, engine::kColorWhite);
   i->sprite = engine::Sprite{sprite, {64, 64}};
   i->raycastTarget = false;
+  return i->gameObject();
 }
 
 GameObject* RespawnPoints(engine::World& w) {
@@ -108,7 +109,7 @@ UI_element* BuildHud(engine::World& w, GameObject* rig) {
   Icon(w, "IconHealth", canvas, ui::kTopLeft, Vec2(20, 18), "Sprites/SpriteIconHealth");
   hud->TextPlayerHP = ui::Label(w, "TextPlayerHP", canvas, "100", 28, ui::kTopLeft, Vec2(84, 40), Vec2(62, 16));
   hud->TextPlayerHP->fontStyle = engine::Text::Style::Bold;
-  Icon(w, "IconMoney", canvas, ui::kTopRight, Vec2(-20, 18), "Sprites/SpriteIconMoney");
+  GameObject* moneyIcon = Icon(w, "IconMoney", canvas, ui::kTopRight, Vec2(-20, 18), "Sprites/SpriteIconMoney");
   hud->TextPlayerMoney = ui::Label(w, "TextPlayerMoney", canvas, "0", 28, ui::kTopRight, Vec2(200, 40), Vec2(-62, 16));
   hud->TextPlayerMoney->fontStyle = engine::Text::Style::Bold;
   hud->TextPlayerMoney->alignment = engine::Text::Align::MiddleRight;
@@ -283,6 +284,13 @@ UI_element* BuildHud(engine::World& w, GameObject* rig) {
   pausePanel->SetActive(false);
 
   BuildTestGamePanel(w, canvas, hud);
+
+  // Over the open shop: the balance it spends (and whose animation tells of a refused purchase),
+  // the rounds bought, the damage flash, and the respawn panel with the exit above it.
+  for (GameObject* kept : {moneyIcon, hud->TextPlayerMoney->gameObject(),
+                           hud->TextChangeMoneyPlayer->gameObject(), weapon, damage, resp, exitButton->gameObject()}) {
+    hud->shownOverShop.emplace_back(kept);
+  }
 
   hud->DirectionalLight = w.Find("Directional Light");
   hud->Skybox = w.Find("Skybox");

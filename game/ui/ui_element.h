@@ -24,6 +24,7 @@
 //   (250 off the balance, a move to a random child of PointSpawnPlayer) is made at the start of the
 //   30 s wait, and at the end of either unless the video was watched.
 #include <string>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
@@ -32,6 +33,7 @@
 
 namespace engine {
 class Button;
+class CanvasGroup;
 class GameObject;
 class Image;
 class Joystick;
@@ -75,6 +77,10 @@ class UI_element : public engine::Component, public RewardedVideoFlag {
   engine::Ref<engine::Component> _GameManager;
   engine::Ref<engine::Component> phpChangePlayers;  // the players-online reporter, when present
   std::string AddMoney = "Sound/AddMoney";          // sound played when money comes in
+  // The HUD's own parts that stay on screen over the open shop (the money display, the weapon's
+  // rounds, the damage flash, the respawn panel and the exit); every other part of the shop's
+  // canvas is veiled while the shop is open.
+  std::vector<engine::Ref<engine::GameObject>> shownOverShop;
 
   // --- filled at run time ---
   engine::Ref<PlayerController> _PlayerController;
@@ -120,7 +126,10 @@ class UI_element : public engine::Component, public RewardedVideoFlag {
   void SetRespawnButtonsShown(bool shown);
   engine::Routine RequestAdsLater();
 
+  void VeilForShop(bool open);
+
   engine::Ref<engine::Image> flash_[2];
+  std::vector<engine::Ref<engine::CanvasGroup>> shopVeils_;
 };
 
 }  // namespace game

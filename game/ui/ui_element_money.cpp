@@ -8,6 +8,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/math/math.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -110,8 +111,43 @@ void UI_element::OpenShop() {
   bool open = !Shown(PanelShop);
   Show(PanelShop, open);
   Show(ButtonShop, !open);
+  VeilForShop(open);
   if (noAds == 0) {
     if (AdsLink* ads = InterfaceLinks::Of(world()).ads) ads->ShowBanner(!open);
+  }
+}
+
+// The open shop fills the screen; the HUD's parts that do not serve it (the chat, the free-money
+// ring, the developers' button, the mission lines, the camera stick, the car's controls...) would
+// show over or through its panel. Each gets a canvas group of its own that hides it and lets the
+// pointer through while the shop is open, so whatever shows or hides them meanwhile (the money
+// gift, a car nearby) needs no care, and they come back as they then are.
+void UI_element::VeilForShop(bool open) {
+  if (!open) {
+    for (engine::Ref<engine::CanvasGroup>& veil : shopVeils_) {
+      if (veil) veil->SetEnabled(false);
+    }
+    return;
+  }
+  if (!PanelShop || !PanelShop->transform().parent()) return;
+  engine::Transform& canvas = *PanelShop->transform().parent();
+  for (int i = 0; i < canvas.childCount(); ++i) {
+    engine::GameObject* part = canvas.GetChild(i)->gameObject();
+    bool kept = part == PanelShop.Get();
+    for (const engine::Ref<engine::GameObject>& k : shownOverShop) kept |= k.Get() == part;
+    if (kept) continue;
+    engine::CanvasGroup* veil = nullptr;
+    for (engine::Ref<engine::CanvasGroup>& v : shopVeils_) {
+      if (v && v->gameObject() == part) veil = v.Get();
+    }
+    if (!veil) {
+      veil = part->AddComponent<engine::CanvasGroup>();
+      veil->alpha = 0;
+      veil->interactable = false;
+      veil->blocksRaycasts = false;
+      shopVeils_.emplace_back(veil);
+    }
+    veil->SetEnabled(true);
   }
 }
 

@@ -1,9 +1,12 @@
-// The menu and the HUD keep every control on screen and clear of its neighbours at the window
-// shapes players use (16:9, 4:3, 21:9, and a window resized while the scene runs). Controls and
-// pictures that share a backdrop (the nearest parent with an image, or the canvas) must not overlap; a panel over
-// the screen (settings, the consent dialog) is a backdrop of its own.
+// The menu, the HUD and the open shop keep every control on screen and clear of its neighbours at
+// the window shapes players use (16:9, 4:3, 21:9, and a window resized while the scene runs).
+// Controls and pictures that share a backdrop (the nearest parent with an image, or the canvas)
+// must not overlap; a panel over the screen (settings, the consent dialog) is a backdrop of its
+// own. What a canvas group makes invisible is not on screen; what a mask clips is only its visible part.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,11 +14,13 @@
 #include "engine/core/log.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/dropdown.h"
 #include "engine/ui/event_trigger.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/joystick.h"
+#include "engine/ui/rect_mask.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
@@ -63,7 +68,15 @@ std::vector<Placed> ShownElements(engine::World& world) {
     bool stickPart = parent && parent->gameObject()->GetComponent<engine::Joystick>();
     bool picture = image && !image->sprite.empty() && !label && !stickPart;
     if (!control && !standaloneText && !picture) continue;
-    out.push_back({o, control || picture ? BackdropOf(o) : nullptr, rt->screenRect()});
+    if (engine::GroupAlpha(o) <= 0.001f) continue;
+    Rect r = rt->screenRect();
+    if (std::optional<Rect> clip = engine::ScreenClipOf(o)) {
+      float x0 = std::max(r.x, clip->x), y0 = std::max(r.y, clip->y);
+      float x1 = std::min(r.x + r.width, clip->x + clip->width), y1 = std::min(r.y + r.height, clip->y + clip->height);
+      if (x1 - x0 < 0.5f || y1 - y0 < 0.5f) continue;
+      r = Rect{x0, y0, x1 - x0, y1 - y0};
+    }
+    out.push_back({o, control || picture ? BackdropOf(o) : nullptr, r});
   }
   return out;
 }
@@ -169,6 +182,75 @@ TEST(ScreenLayout, TheHudFitsEveryWindowShape) {
   hud->PanelVehicleControl->SetActive(true);
   hud->_ElementsControlPhone.ButtonVehicleUse->gameObject()->SetActive(true);
   ExpectEveryShapeFits(game.world, "HUD in a car");
+  engine::log::SetQuiet(false);
+}
+
+bool Inside(const GameObject* o, const GameObject* panel) {
+  for (const engine::Transform* t = &o->transform(); t; t = t->parent()) {
+    if (t->gameObject() == panel) return true;
+  }
+  return false;
+}
+
+bool Overlap(const Rect& a, const Rect& b) {
+  float ox = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+  float oy = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+  return ox > 0.5f && oy > 0.5f;
+}
+
+// The shop open, on foot and in a car: its lists, figures and buttons fit every shape, and no part
+// of the HUD shows over or under its dark column or its controls (the HUD's balance, rounds and
+// exit keep to the corners the shop leaves free).
+TEST(ScreenLayout, TheOpenShopKeepsTheHudOffItsPanel) {
+  engine::log::SetQuiet(true);
+  render_test::GameContentWorld game;
+  game.world.input().SetScreenSize({1280, 720});
+  ASSERT_TRUE(game.Load("Map"));
+  game::UI_element* hud = game.SpawnLocalPerson();
+  ASSERT_NE(hud, nullptr);
+  Step(game.world, 3);
+  ASSERT_NE(hud->PanelShop.Get(), nullptr);
+  const GameObject* shop = hud->PanelShop.Get();
+  engine::Transform* columnAt = shop->transform().Find("ShopColumn");
+  ASSERT_NE(columnAt, nullptr);
+  GameObject* column = columnAt->gameObject();
+
+  auto expectClear = [&](const char* scene) {
+    for (const Screen& s : kScreens) {
+      game.world.input().SetScreenSize({s.w, s.h});
+      Step(game.world, 2);
+      EXPECT_EQ(Problems(game.world, s.w, s.h), "") << scene << " at " << s.w << "x" << s.h;
+      std::vector<Placed> shown = ShownElements(game.world);
+      std::vector<Placed> shopParts{{column, nullptr, engine::ui::Rect(column)->screenRect()}};
+      for (const Placed& p : shown) {
+        if (Inside(p.object, shop)) shopParts.push_back(p);
+      }
+      ASSERT_GT(shopParts.size(), 10u) << "the shop is not open";
+      for (const Placed& p : shown) {
+        if (Inside(p.object, shop)) continue;
+        for (const Placed& q : shopParts) {
+          EXPECT_FALSE(Overlap(p.rect, q.rect)) << scene << " at " << s.w << "x" << s.h << ": " << Describe(p)
+                                                << " shows on the shop's " << Describe(q);
+        }
+      }
+    }
+  };
+  hud->OpenShop();
+  Step(game.world, 3);
+  expectClear("the shop on foot");
+  // Shut and opened again from a car: the car's controls stay off it too, and come back after.
+  hud->OpenShop();
+  hud->PanelPlayerControll->SetActive(false);
+  hud->PanelVehicleControl->SetActive(true);
+  hud->OpenShop();
+  Step(game.world, 3);
+  expectClear("the shop from a car");
+  hud->OpenShop();
+  Step(game.world, 2);
+  EXPECT_FALSE(hud->PanelShop->activeSelf());
+  bool carControlShown = false;
+  for (const Placed& p : ShownElements(game.world)) carControlShown |= Inside(p.object, hud->PanelVehicleControl.Get());
+  EXPECT_TRUE(carControlShown) << "the car's controls did not come back when the shop closed";
   engine::log::SetQuiet(false);
 }
 
