@@ -259,6 +259,28 @@ TEST_F(GlTest, EdgeAntiAliasingBlendsTheOutlinesOnly) {
   EXPECT_NE(both->antiAliasingSamples() > 0, both->edgeAntiAliasing());
 }
 
+// A see-through red box (a mission marker's kind) in front of the grey city: its pixels turn
+// redder, and only partly (what is behind still shows).
+TEST_F(GlTest, SeeThroughShapesTintWhatIsBehind) {
+  World plain, tinted;
+  render::demo::BuildCity(plain);
+  render::demo::BuildCity(tinted);
+  Camera* cam = tinted.FindObjectOfType<Camera>();
+  GameObject* marker = tinted.CreateObject("Marker");
+  Transform& eye = cam->gameObject()->transform();
+  marker->transform().SetPosition(eye.position() + eye.forward() * 4.0f);
+  marker->transform().SetRotation(eye.rotation());
+  marker->AddComponent<ShapeVisual>(Shape::Box, Vec3(1.5f, 1.5f, 0.2f), Vec4(1, 0.1f, 0.1f, 0.45f))->castShadows = false;
+  Picture before = Shoot(plain, "marker_off.png");
+  Picture after = Shoot(tinted, "marker_on.png");
+  const int cx = after.w / 2, cy = after.h / 2;
+  const unsigned char* b = &before.rgb[(size_t(cy) * size_t(before.w) + size_t(cx)) * 3];
+  const unsigned char* a = &after.rgb[(size_t(cy) * size_t(after.w) + size_t(cx)) * 3];
+  EXPECT_GT(a[0] - a[1], b[0] - b[1] + 40) << "the see-through box does not tint the middle of the view";
+  EXPECT_GT(int(a[1]), int(b[1]) * 0.3) << "the see-through box hides what is behind it";
+  EXPECT_GT(Differs(before, after), 0.02);
+}
+
 TEST_F(GlTest, ShadowsDarkenTheCity) {
   World lit, shadowed;
   render::demo::CityOptions o;
