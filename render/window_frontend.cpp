@@ -97,7 +97,7 @@ bool SoftwareRasteriser() {
 int UsableSamples(int wish) {
   if (wish == WindowOptions::kAutoAntiAliasing) {
     if (SoftwareRasteriser()) {
-      engine::log::Info("window: software rasteriser; anti-aliasing off unless window.antiAliasing asks for it");
+      engine::log::Info("window: software rasteriser; edge fringes instead of multisampling unless window.antiAliasing asks for it");
       return 0;
     }
     wish = 4;

@@ -42,7 +42,7 @@ struct WindowOptions {
   // where the view is not multisampled although antiAliasing was left to its default (a software
   // rasteriser, or a driver without multisampling); 0 off; 1 on wherever the view is not multisampled.
   static constexpr int kAutoEdges = -1;
-  int edgeAntiAliasing = 0;
+  int edgeAntiAliasing = kAutoEdges;
   // Install engine::DesktopControls in the worlds it shows: keys and mouse drive the on-screen
   // sticks and buttons, with these keys (fill them from the settings: keys.ApplySettings(s)).
   bool desktopControls = true;

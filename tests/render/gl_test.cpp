@@ -67,6 +67,19 @@ double Differs(const Picture& a, const Picture& b) {
   return double(n) / double(a.rgb.size() / 3);
 }
 
+// A few frames of `world` through `window` (so components start and figures pose), then the picture.
+Picture ShootThrough(render::WindowFrontend& window, World& world, const std::string& name) {
+  for (int i = 0; i < 3; ++i) {
+    world.input().BeginFrame();
+    window.PollEvents(world);
+    world.Frame(1.0f / 30);
+    window.Render(world);
+  }
+  std::string path = std::string(RENDER_TEST_OUT) + "/" + name;
+  EXPECT_TRUE(window.Screenshot(path));
+  return Load(path);
+}
+
 // A small hidden window without sound or vsync.
 render::WindowOptions TestWindow() {
   render::WindowOptions o;
@@ -86,18 +99,7 @@ class GlTest : public ::testing::Test {
     std::filesystem::create_directories(RENDER_TEST_OUT);
   }
 
-  // A few frames so components start and figures pose, then the picture.
-  Picture Shoot(World& world, const std::string& name) {
-    for (int i = 0; i < 3; ++i) {
-      world.input().BeginFrame();
-      window_->PollEvents(world);
-      world.Frame(1.0f / 30);
-      window_->Render(world);
-    }
-    std::string path = std::string(RENDER_TEST_OUT) + "/" + name;
-    EXPECT_TRUE(window_->Screenshot(path));
-    return Load(path);
-  }
+  Picture Shoot(World& world, const std::string& name) { return ShootThrough(*window_, world, name); }
 
   std::unique_ptr<render::WindowFrontend> window_;
 };
@@ -129,15 +131,7 @@ Picture ShootPlainCity(render::WindowFrontend& window, const std::string& name) 
   render::demo::CityOptions city;
   city.shadows = false;
   render::demo::BuildCity(world, city);
-  for (int i = 0; i < 3; ++i) {
-    world.input().BeginFrame();
-    window.PollEvents(world);
-    world.Frame(1.0f / 30);
-    window.Render(world);
-  }
-  std::string path = std::string(RENDER_TEST_OUT) + "/" + name;
-  EXPECT_TRUE(window.Screenshot(path));
-  return Load(path);
+  return ShootThrough(window, world, name);
 }
 
 // Only the pixels on shape edges change, and the picture keeps its brightness.
@@ -151,7 +145,8 @@ void ExpectOnlyEdgesSmoothed(const Picture& jagged, const Picture& smoothed) {
 }
 
 TEST_F(GlTest, AntiAliasingSmoothsTheEdgesAndNothingElse) {
-  // The fixture's window takes the default: off on a software rasteriser, 4 samples on a GPU.
+  // The fixture's window takes the default: the edge fringes on a software rasteriser, 4 samples
+  // on a GPU.
   render::WindowOptions o = TestWindow();
   o.antiAliasingSamples = 0;
   auto plain = render::CreateWindowFrontend(o);
@@ -201,15 +196,7 @@ Picture ShootTiltedBox(render::WindowFrontend& window, const std::string& name) 
   GameObject* box = world.CreateObject("Box");
   box->transform().SetRotation(Euler(0, 0, 20));
   box->AddComponent<ShapeVisual>(Shape::Box, Vec3(3, 2, 1), Vec4(1, 1, 1, 1))->unlit = true;
-  for (int i = 0; i < 3; ++i) {
-    world.input().BeginFrame();
-    window.PollEvents(world);
-    world.Frame(1.0f / 30);
-    window.Render(world);
-  }
-  std::string path = std::string(RENDER_TEST_OUT) + "/" + name;
-  EXPECT_TRUE(window.Screenshot(path));
-  return Load(path);
+  return ShootThrough(window, world, name);
 }
 
 TEST_F(GlTest, EdgeAntiAliasingBlendsTheOutlinesOnly) {
@@ -257,6 +244,16 @@ TEST_F(GlTest, EdgeAntiAliasingBlendsTheOutlinesOnly) {
   auto both = render::CreateWindowFrontend(o);
   ASSERT_NE(both, nullptr);
   EXPECT_NE(both->antiAliasingSamples() > 0, both->edgeAntiAliasing());
+  // By default a window gets one kind: 4x multisampling on a GPU, the fringes on a software
+  // rasteriser. Anti-aliasing asked off is off, fringes included, unless they are asked for.
+  auto byDefault = render::CreateWindowFrontend(TestWindow());
+  ASSERT_NE(byDefault, nullptr);
+  EXPECT_NE(byDefault->antiAliasingSamples() > 0, byDefault->edgeAntiAliasing());
+  render::WindowOptions off = TestWindow();
+  off.antiAliasingSamples = 0;
+  auto none = render::CreateWindowFrontend(off);
+  ASSERT_NE(none, nullptr);
+  EXPECT_FALSE(none->edgeAntiAliasing());
 }
 
 // A see-through red box (a mission marker's kind) in front of the grey city: its pixels turn
