@@ -86,6 +86,19 @@ std::string Describe(const Placed& p) {
          std::to_string(int(p.rect.width)) + " x " + std::to_string(int(p.rect.height)) + ")";
 }
 
+bool Inside(const GameObject* o, const GameObject* panel) {
+  for (const engine::Transform* t = &o->transform(); t; t = t->parent()) {
+    if (t->gameObject() == panel) return true;
+  }
+  return false;
+}
+
+bool Overlap(const Rect& a, const Rect& b) {
+  float ox = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+  float oy = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+  return ox > 0.5f && oy > 0.5f;
+}
+
 // Every problem at one screen size, one line each.
 std::string Problems(engine::World& world, float w, float h) {
   std::string out;
@@ -100,9 +113,7 @@ std::string Problems(engine::World& world, float w, float h) {
     for (size_t j = i + 1; j < shown.size(); ++j) {
       const Placed &a = shown[i], &b = shown[j];
       if (!a.backdrop || a.backdrop != b.backdrop) continue;
-      float ox = std::min(a.rect.x + a.rect.width, b.rect.x + b.rect.width) - std::max(a.rect.x, b.rect.x);
-      float oy = std::min(a.rect.y + a.rect.height, b.rect.y + b.rect.height) - std::max(a.rect.y, b.rect.y);
-      if (ox > 0.5f && oy > 0.5f) out += "\n  overlap: " + Describe(a) + " and " + Describe(b);
+      if (Overlap(a.rect, b.rect)) out += "\n  overlap: " + Describe(a) + " and " + Describe(b);
     }
   }
   return out;
@@ -167,14 +178,20 @@ TEST(ScreenLayout, TheMenuFitsEveryWindowShape) {
   engine::log::SetQuiet(false);
 }
 
+// The map at 1280 x 720 with the local person on foot; its HUD, or null.
+game::UI_element* MapOnFoot(render_test::GameContentWorld& game) {
+  game.world.input().SetScreenSize({1280, 720});
+  if (!game.Load("Map")) return nullptr;
+  game::UI_element* hud = game.SpawnLocalPerson();
+  Step(game.world, 3);
+  return hud;
+}
+
 TEST(ScreenLayout, TheHudFitsEveryWindowShape) {
   engine::log::SetQuiet(true);
   render_test::GameContentWorld game;
-  game.world.input().SetScreenSize({1280, 720});
-  ASSERT_TRUE(game.Load("Map"));
-  game::UI_element* hud = game.SpawnLocalPerson();
+  game::UI_element* hud = MapOnFoot(game);
   ASSERT_NE(hud, nullptr);
-  Step(game.world, 3);
   ExpectEveryShapeFits(game.world, "HUD on foot");
   // Driving: the car's controls in place of the on-foot ones, the get-out button shown.
   ASSERT_NE(hud->PanelVehicleControl.Get(), nullptr);
@@ -185,30 +202,14 @@ TEST(ScreenLayout, TheHudFitsEveryWindowShape) {
   engine::log::SetQuiet(false);
 }
 
-bool Inside(const GameObject* o, const GameObject* panel) {
-  for (const engine::Transform* t = &o->transform(); t; t = t->parent()) {
-    if (t->gameObject() == panel) return true;
-  }
-  return false;
-}
-
-bool Overlap(const Rect& a, const Rect& b) {
-  float ox = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
-  float oy = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
-  return ox > 0.5f && oy > 0.5f;
-}
-
 // The shop open, on foot and in a car: its lists, figures and buttons fit every shape, and no part
 // of the HUD shows over or under its dark column or its controls (the HUD's balance, rounds and
 // exit keep to the corners the shop leaves free).
 TEST(ScreenLayout, TheOpenShopKeepsTheHudOffItsPanel) {
   engine::log::SetQuiet(true);
   render_test::GameContentWorld game;
-  game.world.input().SetScreenSize({1280, 720});
-  ASSERT_TRUE(game.Load("Map"));
-  game::UI_element* hud = game.SpawnLocalPerson();
+  game::UI_element* hud = MapOnFoot(game);
   ASSERT_NE(hud, nullptr);
-  Step(game.world, 3);
   ASSERT_NE(hud->PanelShop.Get(), nullptr);
   const GameObject* shop = hud->PanelShop.Get();
   engine::Transform* columnAt = shop->transform().Find("ShopColumn");
