@@ -154,6 +154,7 @@ void Shop::OnEnable() {
   FindHud();
   if (UI_element* hud = Hud()) {
     if (hud->PanelPlayerControll) hud->PanelPlayerControll->SetActive(false);
+    hud->VeilForShop(true);
   }
   if (CameraShop) CameraShop->SetEnabled(true);
 }
@@ -161,6 +162,7 @@ void Shop::OnEnable() {
 void Shop::OnDisable() {
   if (CameraShop) CameraShop->SetEnabled(false);
   UI_element* hud = Hud();
+  if (hud) hud->VeilForShop(false);
   if (!hud || !hud->PanelPlayerControll) return;
   bool inCar = hud->PanelVehicleControl && hud->PanelVehicleControl->activeSelf();
   if (!inCar) hud->PanelPlayerControll->SetActive(true);

@@ -104,6 +104,11 @@ class UI_element : public engine::Component, public RewardedVideoFlag {
   void PlayerResp(int id_button);
   void DestroyAds();
 
+  // The open shop fills the screen: while it is open (the shop calls this as its panel shows and
+  // hides), the parts of its canvas not in `shownOverShop` (the chat, the free-money ring, the
+  // developers' button, the mission lines, the camera stick, the car's controls...) are veiled.
+  void VeilForShop(bool open);
+
   // The local networked player's hand-over (the same as setting the field).
   void SetLocalPlayer(PlayerController* controller);
 
@@ -125,8 +130,6 @@ class UI_element : public engine::Component, public RewardedVideoFlag {
   void FollowSky();
   void SetRespawnButtonsShown(bool shown);
   engine::Routine RequestAdsLater();
-
-  void VeilForShop(bool open);
 
   engine::Ref<engine::Image> flash_[2];
   std::vector<engine::Ref<engine::CanvasGroup>> shopVeils_;

@@ -111,17 +111,14 @@ void UI_element::OpenShop() {
   bool open = !Shown(PanelShop);
   Show(PanelShop, open);
   Show(ButtonShop, !open);
-  VeilForShop(open);
   if (noAds == 0) {
     if (AdsLink* ads = InterfaceLinks::Of(world()).ads) ads->ShowBanner(!open);
   }
 }
 
-// The open shop fills the screen; the HUD's parts that do not serve it (the chat, the free-money
-// ring, the developers' button, the mission lines, the camera stick, the car's controls...) would
-// show over or through its panel. Each gets a canvas group of its own that hides it and lets the
-// pointer through while the shop is open, so whatever shows or hides them meanwhile (the money
-// gift, a car nearby) needs no care, and they come back as they then are.
+// Each part gets a canvas group of its own that hides it and lets the pointer through while the
+// shop is open, so whatever shows or hides them meanwhile (the money gift, a car nearby) needs no
+// care, and they come back as they then are.
 void UI_element::VeilForShop(bool open) {
   if (!open) {
     for (engine::Ref<engine::CanvasGroup>& veil : shopVeils_) {

@@ -239,6 +239,11 @@ TEST(ScreenLayout, TheOpenShopKeepsTheHudOffItsPanel) {
   hud->OpenShop();
   Step(game.world, 3);
   expectClear("the shop on foot");
+  // What is veiled cannot be pressed either (automation included), until the shop closes.
+  GameObject* chat = game.world.Find("ButtonChat");
+  ASSERT_NE(chat, nullptr);
+  EXPECT_FALSE(engine::GroupInteractable(chat));
+  EXPECT_FALSE(engine::GroupBlocksRaycasts(chat));
   // Shut and opened again from a car: the car's controls stay off it too, and come back after.
   hud->OpenShop();
   hud->PanelPlayerControll->SetActive(false);
@@ -252,6 +257,8 @@ TEST(ScreenLayout, TheOpenShopKeepsTheHudOffItsPanel) {
   bool carControlShown = false;
   for (const Placed& p : ShownElements(game.world)) carControlShown |= Inside(p.object, hud->PanelVehicleControl.Get());
   EXPECT_TRUE(carControlShown) << "the car's controls did not come back when the shop closed";
+  EXPECT_TRUE(engine::GroupInteractable(chat));
+  EXPECT_GT(engine::GroupAlpha(chat), 0.99f);
   engine::log::SetQuiet(false);
 }
 
