@@ -38,6 +38,7 @@ ColliderId PhysicsWorld::CreateCollider(const ColliderDesc& d) {
   r.scale = d.scale;
   r.layer = d.layer;
   r.trigger = d.trigger;
+  if (r.trigger) m.triggerSlots.insert(std::lower_bound(m.triggerSlots.begin(), m.triggerSlots.end(), slot), slot);
   r.group = d.group;
   r.owner = d.owner;
   r.pose = d.pose;
@@ -72,6 +73,10 @@ void PhysicsWorld::DestroyCollider(ColliderId id) {
   FreeShape(*r);
   r->alive = false;
   r->owner = nullptr;
+  if (r->trigger) {
+    auto at = std::lower_bound(m.triggerSlots.begin(), m.triggerSlots.end(), id.index);
+    if (at != m.triggerSlots.end() && *at == id.index) m.triggerSlots.erase(at);
+  }
   r->generation = r->generation + 1 == 0 ? 1 : r->generation + 1;
   m.freeColliders.push_back(id.index);
   --m.liveColliders;

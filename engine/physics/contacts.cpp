@@ -130,7 +130,7 @@ void PhysicsWorld::Impl::GatherContacts() {
 
 void PhysicsWorld::Impl::GatherTriggers() {
   std::map<PairKey, bool> now;  // (trigger, other), in that order
-  for (uint32_t i = 0; i < colliders.size(); ++i) {
+  for (uint32_t i : triggerSlots) {
     ColliderRec& t = colliders[i];
     if (!t.alive || !t.trigger || !t.inWorld) continue;
     TriggerCollector cb(*this, t.object, i);

@@ -119,6 +119,9 @@ struct PhysicsWorld::Impl {
   std::vector<ContactEvent> events;
   std::map<PairKey, bool> touching;   // collision pairs touching after the last step
   std::map<PairKey, bool> triggering; // (trigger, other) pairs overlapping after the last step
+  // The slots of live trigger colliders, ascending: the trigger tests look at these only, not at
+  // every collider of the city each step.
+  std::vector<uint32_t> triggerSlots;
   // (trigger, standalone collider) pairs already tested, with both colliders' `moves` then.
   std::map<PairKey, std::pair<uint64_t, uint64_t>> staticTriggerPairs;
 

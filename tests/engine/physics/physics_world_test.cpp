@@ -550,3 +550,41 @@ TEST(PhysicsBodies, RestingKinematicObjectsAreMetWhereTheyWerePosedLast) {
     EXPECT_NEAR(w.BodyPose(ball).position.x, c.at.x, 0.05f);
   }
 }
+
+// Trigger tests follow the triggers as they come and go: a freed slot taken by a solid collider
+// raises no trigger events, and a trigger made in a freed slot reports its enter.
+TEST(PhysicsContacts, TriggersInReusedSlotsReportAsTheyAre) {
+  PhysicsWorld w;
+  auto make = [&](bool trigger, glm::vec3 at) {
+    ColliderDesc d;
+    d.shape = Shape::Box({2, 2, 2});
+    d.pose.position = at;
+    d.trigger = trigger;
+    return w.CreateCollider(d);
+  };
+  ColliderDesc cd;
+  cd.shape = Shape::Sphere(0.3f);
+  cd.pose.position = {0, 0, 0};
+  ColliderId mover = w.CreateCollider(cd);
+  auto enters = [&] {
+    int n = 0;
+    for (auto& e : w.TakeEvents()) n += e.kind == ContactKind::TriggerEnter;
+    return n;
+  };
+  ColliderId t = make(true, {0, 0, 0});
+  Steps(w, 2);
+  EXPECT_EQ(enters(), 1);
+  w.DestroyCollider(t);
+  ColliderId solid = make(false, {0, 0, 0});  // the trigger's slot
+  EXPECT_EQ(solid.index, t.index);
+  Steps(w, 2);
+  EXPECT_EQ(enters(), 0);
+  w.DestroyCollider(solid);
+  ColliderId other = make(false, {10, 0, 0});
+  w.DestroyCollider(other);
+  ColliderId again = make(true, {0, 0, 0});
+  Steps(w, 2);
+  EXPECT_EQ(enters(), 1);
+  (void)mover;
+  (void)again;
+}
