@@ -6,10 +6,13 @@
 // ("summary ...") is key=value pairs for scripts.
 //
 //   server_load [--clients 50] [--seconds 60] [--warmup 6] [--drive] [--game PATH]
+//               [--server-cpus LIST] [--client-cpus LIST]
 //
 // The server measures itself (its "server" dump section: main-thread CPU between frame starts);
 // the window starts once every client had time to join. The first client (Bot0) measures itself
-// the same way over the same stretch of its own clock.
+// the same way over the same stretch of its own clock. With --server-cpus the server keeps those
+// cores to itself: 50 clients on the same cores move it between cores and through their caches,
+// which made its median jump between two levels from run to run.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -32,6 +35,7 @@
 
 #include <nlohmann/json.hpp>
 #include "bench/support/bot_script.h"
+#include "bench/support/cpu_list.h"
 #include "bench/support/load_args.h"
 #include "tests/support/free_udp_port.h"
 
@@ -96,11 +100,15 @@ json ReadJson(const fs::path& p) {
 
 const char* kUsage =
     "usage: server_load [--clients N] [--seconds S] [--warmup W] [--drive] [--game PATH]\n"
+    "                   [--server-cpus LIST] [--client-cpus LIST]\n"
     "  --clients N   headless clients, 1 to 200 (default 50)\n"
     "  --seconds S   length of the measured window, 1 to 3600 (default 60)\n"
     "  --warmup W    seconds before the window, for joining, 1 to 120 (default 6, 15 with --drive)\n"
     "  --drive       each client drives a car of its own instead of walking and shooting\n"
-    "  --game PATH   the game program (default: the one built with this tool)\n";
+    "  --game PATH   the game program (default: the one built with this tool)\n"
+    "  --server-cpus LIST, --client-cpus LIST\n"
+    "                cores the server / the clients run on, as taskset takes them (2 or 3-9 or\n"
+    "                2,4-6); by default both run where this tool may\n";
 
 std::string LoadAverage() {
   std::ifstream in("/proc/loadavg");
@@ -118,6 +126,8 @@ int main(int argc, char** argv) {
   double seconds = 60, warmup = -1;
   bool drive = false;
   std::string game = GAME_BIN;
+  cpu_set_t serverCpus, clientCpus;
+  std::string serverCpuText = "any", clientCpuText = "any";
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {
@@ -128,7 +138,8 @@ int main(int argc, char** argv) {
       drive = true;
       continue;
     }
-    if (a != "--clients" && a != "--seconds" && a != "--warmup" && a != "--game") {
+    if (a != "--clients" && a != "--seconds" && a != "--warmup" && a != "--game" && a != "--server-cpus" &&
+        a != "--client-cpus") {
       std::fprintf(stderr, "server_load: unknown option \"%s\"\n%s", a.c_str(), kUsage);
       return 2;
     }
@@ -147,6 +158,12 @@ int main(int argc, char** argv) {
       ok = loadargs::ParseNumber(a, v, 1, 3600, false, seconds, error);
     } else if (a == "--warmup") {
       ok = loadargs::ParseNumber(a, v, 1, 120, false, warmup, error);
+    } else if (a == "--server-cpus") {
+      ok = loadargs::ParseCpuList(a, v, serverCpus, error);
+      serverCpuText = v;
+    } else if (a == "--client-cpus") {
+      ok = loadargs::ParseCpuList(a, v, clientCpus, error);
+      clientCpuText = v;
     } else {
       game = v;
     }
@@ -180,7 +197,19 @@ int main(int argc, char** argv) {
     return game + " --headless --config " + (dir / "config.json").string() + " --data-dir " +
            (dir / ("data-" + label)).string() + " --script " + (dir / (label + ".script.json")).string();
   };
+  // A child starts with this process's cores: take the server's while it is started, then the
+  // clients' while they are, then our own again.
+  cpu_set_t ownCpus;
+  CPU_ZERO(&ownCpus);
+  ::sched_getaffinity(0, sizeof ownCpus, &ownCpus);
+  auto runOn = [&](const std::string& text, const cpu_set_t& cpus) {
+    if (::sched_setaffinity(0, sizeof cpus, text == "any" ? &ownCpus : &cpus) != 0) {
+      std::perror("server_load: sched_setaffinity");
+      std::exit(1);
+    }
+  };
   std::vector<pid_t> pids;
+  runOn(serverCpuText, serverCpus);
   pids.push_back(Spawn(base("server") + " --server --port " + std::to_string(port) + " --max-seconds " +
                        std::to_string(end + 3) + " >" + (dir / "server.log").string() + " 2>&1"));
   // Clients give up connecting after a few seconds: start them once the server listens (a loaded
@@ -195,6 +224,7 @@ int main(int argc, char** argv) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
   }
+  runOn(clientCpuText, clientCpus);
   for (int i = 0; i < clients; ++i) {
     std::string label = "Bot" + std::to_string(i);
     // Client clocks start later than the server's: their script ends when the server's does.
@@ -211,6 +241,7 @@ int main(int argc, char** argv) {
                          (dir / (label + ".log")).string() + " 2>&1"));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  runOn("any", ownCpus);
   // The server ends the run (its clock decides the window); then the clients are told to stop.
   auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(end + 20);
   int st0 = 0;
@@ -282,15 +313,16 @@ int main(int argc, char** argv) {
   }
   std::printf("machine load average     %s at the start, %s at the end (1/5/15 min)\n", loadBefore.c_str(),
               loadAfter.c_str());
+  std::printf("cores                    server %s, clients %s\n", serverCpuText.c_str(), clientCpuText.c_str());
   std::printf(
       "summary mode=%s clients=%d players=%zu window_s=%.1f frames=%d server_median_ms=%.3f server_p99_ms=%.3f "
       "server_max_ms=%.3f server_core_pct=%.2f server_rss_mb=%.1f payload_Bps_per_client=%.0f "
       "datagrams_per_s_per_client=%.1f ip_Bps_per_client=%.0f in_payload_Bps_per_client=%.0f "
       "in_datagrams_per_s_per_client=%.1f client_mean_ms=%.3f client_median_ms=%.3f "
-      "client_p99_ms=%.3f load_start=%s load_end=%s\n",
+      "client_p99_ms=%.3f load_start=%s load_end=%s server_cpus=%s client_cpus=%s\n",
       drive ? "drive" : "walk", clients, players, window, s["frames"].get<int>(), Num(s, "cpuMsMedian"), Num(s, "cpuMsP99"), Num(s, "cpuMsMax"),
       share * 100, Num(s, "residentKB") / 1024.0, payload, dgrams, ip, payloadIn, dgramsIn, clientMean, Num(cm, "cpuMsMedian"),
-      Num(cm, "cpuMsP99"), loadBefore.c_str(), loadAfter.c_str());
+      Num(cm, "cpuMsP99"), loadBefore.c_str(), loadAfter.c_str(), serverCpuText.c_str(), clientCpuText.c_str());
   std::error_code ec;
   if (!std::getenv("KEEP_SERVER_LOAD")) fs::remove_all(dir, ec);
   return 0;
