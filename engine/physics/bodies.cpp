@@ -21,6 +21,10 @@ float DragToDamping(float drag) {
   return std::clamp(1.0f - std::pow(keep, 1.0f / kFixedStep), 0.0f, 1.0f);
 }
 
+// Faster than any car of the game: a kinematic body posed farther than this in a step was put
+// there, not moved.
+constexpr float kMaxKinematicSpeed = 150.0f;
+
 }  // namespace
 
 void PhysicsWorld::Impl::ApplyBodyFlags(uint32_t slot) {
@@ -237,13 +241,13 @@ void PhysicsWorld::SetBodyPose(BodyId id, const Pose& pose) {
   if (!b) return;
   if (!Finite(pose.position)) { log::Error("physics: SetBodyPose with a non-finite position ignored"); return; }
   btTransform t = Bt(pose) * btTransform(btQuaternion::getIdentity(), Bt(b->centerOfMass));
-  if (b->kinematic) {
-    // Bodies pushed by a kinematic one feel its motion through its velocity.
-    btVector3 v = (t.getOrigin() - b->rb->getWorldTransform().getOrigin()) / m.lastDt;
-    b->rb->setLinearVelocity(v);
-  }
   b->rb->setWorldTransform(t);
-  b->rb->setInterpolationWorldTransform(t);
+  // Bullet gives a kinematic body, as each step begins, the velocity that takes it from its
+  // interpolation pose (where the last step left it) to here, so what it pushes or carries feels
+  // its motion; a velocity set here would be overwritten. A jump no body travels in a step is a
+  // teleport: it starts at rest.
+  const btVector3 travel = t.getOrigin() - b->rb->getInterpolationWorldTransform().getOrigin();
+  if (!b->kinematic || travel.length() > kMaxKinematicSpeed * m.lastDt) b->rb->setInterpolationWorldTransform(t);
   if (b->inWorld) m.world->updateSingleAabb(b->rb);
   b->rb->activate(true);
 }

@@ -588,3 +588,54 @@ TEST(PhysicsContacts, TriggersInReusedSlotsReportAsTheyAre) {
   (void)mover;
   (void)again;
 }
+
+// A kinematic body moved a little each step (a remote car, a platform) moves at that speed for
+// what touches it: a box resting on a platform that slides along is carried by the friction, and
+// the platform reports the speed it is posed at.
+TEST(PhysicsBodies, AKinematicBodyPosedEachStepCarriesWhatRestsOnIt) {
+  PhysicsWorld w;
+  BodyDesc pd;
+  pd.mass = 100;
+  BodyId platform = w.CreateBody(pd);
+  ColliderDesc plate;
+  plate.shape = Shape::Box({6, 0.5f, 6});
+  w.AttachCollider(w.CreateCollider(plate), platform, Pose{});
+  w.SetKinematic(platform, true);
+  BodyDesc bd;
+  bd.pose.position = {0, 0.75f, 0};
+  bd.mass = 1;
+  BodyId box = w.CreateBody(bd);
+  ColliderDesc cube;
+  cube.shape = Shape::Box({1, 1, 1});
+  cube.pose.position = bd.pose.position;
+  w.AttachCollider(w.CreateCollider(cube), box, Pose{});
+  Steps(w, 60);  // settled on the platform
+  const float speed = 1.5f;
+  glm::vec3 at(0);
+  for (int i = 0; i < 100; ++i) {
+    at.x += speed * kFixedStep;
+    w.SetBodyPose(platform, {at, {1, 0, 0, 0}});
+    w.Step(kFixedStep);
+  }
+  EXPECT_NEAR(w.Velocity(platform).x, speed, 0.01f);
+  // Two seconds at 1.5 m/s: the box went along, behind only by the fraction of a second friction
+  // took to bring it up to speed (it would stay where it was on a platform that slid under it).
+  EXPECT_NEAR(w.BodyPose(box).position.x, at.x, 0.5f);
+  EXPECT_NEAR(w.Velocity(box).x, speed, 0.2f);
+}
+
+// A kinematic body put somewhere far away in one go arrives at rest: what it lands beside is not
+// hit at the speed of the jump.
+TEST(PhysicsBodies, AKinematicBodyPutFarAwayArrivesAtRest) {
+  PhysicsWorld w;
+  Ground(w);
+  BodyId kin = Ball(w, {0, 3, 0});
+  w.SetKinematic(kin, true);
+  BodyId resting = Ball(w, {41.0f, 0.5f, 0});  // just touching where the kinematic one lands
+  Steps(w, 60);
+  w.SetBodyPose(kin, {{40, 0.5f, 0}, {1, 0, 0, 0}});
+  Steps(w, 1);
+  EXPECT_LT(glm::length(w.Velocity(kin)), 1e-3f);
+  Steps(w, 30);
+  EXPECT_LT(glm::length(w.Velocity(resting)), 0.5f);
+}
