@@ -41,6 +41,23 @@ BodyId Ball(PhysicsWorld& w, glm::vec3 pos, float radius = 0.5f, float mass = 1)
   return b;
 }
 
+// A body of one box; `collider`, when given, gets the box's collider.
+BodyId BoxBody(PhysicsWorld& w, glm::vec3 pos, glm::vec3 size, float mass, bool kinematic,
+               ColliderId* collider = nullptr) {
+  BodyDesc bd;
+  bd.pose.position = pos;
+  bd.mass = mass;
+  BodyId b = w.CreateBody(bd);
+  ColliderDesc cd;
+  cd.shape = Shape::Box(size);
+  cd.pose.position = pos;
+  ColliderId c = w.CreateCollider(cd);
+  w.AttachCollider(c, b, Pose{});
+  if (kinematic) w.SetKinematic(b, true);
+  if (collider) *collider = c;
+  return b;
+}
+
 void Steps(PhysicsWorld& w, int steps) {
   for (int i = 0; i < steps; ++i) w.Step(kFixedStep);
 }
@@ -511,14 +528,8 @@ TEST(CapsuleMover, WalksUpGentleSlopesButNotSteepOnes) {
 // last, by rays and by a ball that falls onto it.
 TEST(PhysicsBodies, RestingKinematicObjectsAreMetWhereTheyWerePosedLast) {
   PhysicsWorld w;
-  BodyDesc pd;
-  pd.mass = 10;
-  BodyId platform = w.CreateBody(pd);
-  ColliderDesc cd;
-  cd.shape = Shape::Box({4, 1, 4});
-  ColliderId plate = w.CreateCollider(cd);
-  w.AttachCollider(plate, platform, Pose{});
-  w.SetKinematic(platform, true);
+  ColliderId plate;
+  BodyId platform = BoxBody(w, {0, 0, 0}, {4, 1, 4}, 10, true, &plate);
   ColliderId slab = Box(w, {-20, -0.5f, 0}, {4, 1, 4});
   Steps(w, 100);
   struct Case {
@@ -594,21 +605,8 @@ TEST(PhysicsContacts, TriggersInReusedSlotsReportAsTheyAre) {
 // the platform reports the speed it is posed at.
 TEST(PhysicsBodies, AKinematicBodyPosedEachStepCarriesWhatRestsOnIt) {
   PhysicsWorld w;
-  BodyDesc pd;
-  pd.mass = 100;
-  BodyId platform = w.CreateBody(pd);
-  ColliderDesc plate;
-  plate.shape = Shape::Box({6, 0.5f, 6});
-  w.AttachCollider(w.CreateCollider(plate), platform, Pose{});
-  w.SetKinematic(platform, true);
-  BodyDesc bd;
-  bd.pose.position = {0, 0.75f, 0};
-  bd.mass = 1;
-  BodyId box = w.CreateBody(bd);
-  ColliderDesc cube;
-  cube.shape = Shape::Box({1, 1, 1});
-  cube.pose.position = bd.pose.position;
-  w.AttachCollider(w.CreateCollider(cube), box, Pose{});
+  BodyId platform = BoxBody(w, {0, 0, 0}, {6, 0.5f, 6}, 100, true);
+  BodyId box = BoxBody(w, {0, 0.75f, 0}, {1, 1, 1}, 1, false);
   Steps(w, 60);  // settled on the platform
   const float speed = 1.5f;
   glm::vec3 at(0);
