@@ -160,10 +160,10 @@ class NetworkMasterServer {
   // Connections one address may hold at once (0: no limit), so that one machine cannot take
   // every slot; a few players behind one router still get in.
   int maxConnectionsPerAddress = kDefaultConnectionsPerAddress;
-  // Kernel buffers asked for the socket at listen: a burst of hundreds of requests must not
-  // overflow the receive side, nor its replies the send side.
   float requestsPerSecond = kDefaultRequestsPerSecond;  // lobby messages answered per connection
   int requestBurst = kDefaultRequestBurst;               // ... at once after a quiet spell
+  // Kernel buffers asked for the socket at listen: a burst of hundreds of requests must not
+  // overflow the receive side, nor its replies the send side.
   int socketReceiveBytes = 4 << 20;
   int socketSendBytes = 4 << 20;
   LocalClock localTime;
