@@ -173,13 +173,11 @@ struct EnetTransport::Impl {
     // Shorter than any ENet header (ENet would drop it unread): a client's end-of-read mark. It
     // has done its work, holding the acknowledgements of the datagram before it.
     if (host->receivedDataLength < sizeof(enet_uint16)) return 1;
-    if (host->receivedDataLength >= sizeof(enet_uint16)) {
-      enet_uint16 word = 0;
-      std::memcpy(&word, host->receivedData, sizeof word);
-      const unsigned id = ENET_NET_TO_HOST_16(word) &
-                          ~static_cast<unsigned>(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK);
-      if (id < host->peerCount) m->lastDatagramPeer = static_cast<int>(id);  // the connect id 0xFFF is not
-    }
+    enet_uint16 word = 0;
+    std::memcpy(&word, host->receivedData, sizeof word);
+    const unsigned id = ENET_NET_TO_HOST_16(word) &
+                        ~static_cast<unsigned>(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK);
+    if (id < host->peerCount) m->lastDatagramPeer = static_cast<int>(id);  // the connect id 0xFFF is not
     return 0;
   }
 
