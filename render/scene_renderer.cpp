@@ -457,21 +457,21 @@ FrameStats SceneRenderer::Draw(const DrawList& list, const RenderSettings& rs, i
   int mode = shadows ? std::clamp(list.sun.shadowMode, 1, 2) : 0;
   if (mode == 2 && rs.qualityLevel < 4) mode = 1;
   auto useShapeProgram = [&](GLuint shapeProg) {
-  glUseProgram(shapeProg);
-  SetMat(shapeProg, "uViewProj", viewProj);
-  SetMat(shapeProg, "uLightViewProj", lightViewProj);
-  SetVec(shapeProg, "uSunDir", sunDir);
-  SetVec(shapeProg, "uSunColor", sunColor);
-  SetVec(shapeProg, "uAmbient", rs.ambientColor);
-  SetVec(shapeProg, "uGround", rs.ambientColor * 0.55f);
-  SetF(shapeProg, "uShadowStrength", list.sun.shadowStrength);
-  SetF(shapeProg, "uTexel", 1.0f / float(std::max(1, d.shadowSize)));
-  SetVec(shapeProg, "uEye", list.view.eye);
-  SetVec(shapeProg, "uFogColor", rs.fogColor);
-  // Fog off: it starts past the far plane, so it never shows.
-  SetF(shapeProg, "uFogStart", rs.fog ? farClip * rs.fogStartFraction : farClip * 4);
-  SetF(shapeProg, "uFogEnd", rs.fog ? farClip : farClip * 5);
-  SetI(shapeProg, "uShadowMap", 0);
+    glUseProgram(shapeProg);
+    SetMat(shapeProg, "uViewProj", viewProj);
+    SetMat(shapeProg, "uLightViewProj", lightViewProj);
+    SetVec(shapeProg, "uSunDir", sunDir);
+    SetVec(shapeProg, "uSunColor", sunColor);
+    SetVec(shapeProg, "uAmbient", rs.ambientColor);
+    SetVec(shapeProg, "uGround", rs.ambientColor * 0.55f);
+    SetF(shapeProg, "uShadowStrength", list.sun.shadowStrength);
+    SetF(shapeProg, "uTexel", 1.0f / float(std::max(1, d.shadowSize)));
+    SetVec(shapeProg, "uEye", list.view.eye);
+    SetVec(shapeProg, "uFogColor", rs.fogColor);
+    // Fog off: it starts past the far plane, so it never shows.
+    SetF(shapeProg, "uFogStart", rs.fog ? farClip * rs.fogStartFraction : farClip * 4);
+    SetF(shapeProg, "uFogEnd", rs.fog ? farClip : farClip * 5);
+    SetI(shapeProg, "uShadowMap", 0);
   };
   useShapeProgram(d.shapeProgs[mode]);
   glActiveTexture(GL_TEXTURE0);
